@@ -33,6 +33,7 @@
 #include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/event_sample_writer.h"
 #include "testing/gen/field_env_sample_writer.h"
+#include "testing/gen/field_hud_sample.h"
 #include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
@@ -385,6 +386,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::chestObjectSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::skySampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::fieldHudSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::fieldEnvSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});

@@ -70,6 +70,7 @@
 #include "save/modes/slot_files.h"
 #include "save/state/game_clock.h"
 #include "save/state/user_data_party.h"
+#include "mix/recipeidea/goal_progress.h"
 #include "sound/calls/sound_calls.h"
 #include "system/input/standard_devices.h"
 #include "testing/golden_image.h"
@@ -120,6 +121,9 @@ constexpr std::int32_t kFieldWaitFrames = 20'000;
 constexpr std::int32_t kIdleReads = 40'000;
 // The player's line every so many frames.
 constexpr std::int32_t kPlayerLineFrames = 30;
+// The recipe-idea goal a run's goal lines set.
+constexpr char kRunGoalName[] = "Learn the healing salve";
+constexpr std::int32_t kRunGoalAchievement = 120;
 // Enemy symbols farther than this (centimetres, in the ground plane) from the player are not
 // traced.
 constexpr float kSymbolLineReach = 4000.0f;
@@ -201,6 +205,8 @@ public:
                 if (p.frame == m_frame) raisePending(p.request);
             for (const title_run::LifePoints& l : part.lifePoints)
                 if (l.frame == m_frame) setLifePoints(l);
+            for (const title_run::Goal& g : part.goals)
+                if (g.frame == m_frame) setGoal(g);
             for (const Capture& c : part.captures) {
                 if (c.frame != m_frame) continue;
                 m_capturing = c.name;
@@ -349,6 +355,13 @@ private:
         member->setParam(2, member->getParam(75) * line.percent / 100);
         traceLine("lp " + std::to_string(line.member) + " " + std::to_string(member->getParam(2)) +
                   " of " + std::to_string(member->getParam(75)));
+    }
+
+    // The recipe-idea goal's progress as synthesis would leave it: shown at `from`, now at
+    // `to`.
+    void setGoal(const title_run::Goal& line) {
+        setGoalRecord(kRunGoalName, kRunGoalAchievement, line.from, line.to);
+        traceLine("goal " + std::to_string(line.from) + " " + std::to_string(line.to));
     }
 
     // A pending request of the field world whose source comes later.

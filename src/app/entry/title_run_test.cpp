@@ -135,7 +135,7 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     ASSERT_EQ(vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
                                              "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
                                              "pending discard 4\npending shop-replenish 6\n"
-                                             "lp 2 25 7\nend 10\n",
+                                             "lp 2 25 7\ngoal 20 45 8\nend 10\n",
                                              script),
               "");
     ASSERT_TRUE(script.hasFieldPart());
@@ -157,6 +157,10 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(script.parts[1].lifePoints[0].member, 2);
     EXPECT_EQ(script.parts[1].lifePoints[0].percent, 25);
     EXPECT_EQ(script.parts[1].lifePoints[0].frame, 7);
+    ASSERT_EQ(script.parts[1].goals.size(), 1u);
+    EXPECT_EQ(script.parts[1].goals[0].from, 20);
+    EXPECT_EQ(script.parts[1].goals[0].to, 45);
+    EXPECT_EQ(script.parts[1].goals[0].frame, 8);
 
     struct Bad {
         const char* text;
@@ -190,6 +194,9 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"lp 1 101 3\nend 9\n", "line 1: expected lp"},
         {"lp 1 50\nend 9\n", "line 1: unknown"},
         {"lp 1 50 12\nend 9\n", "the end comes before"},
+        {"goal 20 101 3\nend 9\n", "line 1: expected goal"},
+        {"goal 20 45\nend 9\n", "line 1: unknown"},
+        {"goal 20 45 12\nend 9\n", "the end comes before"},
         {"escape 12\nfield\ncapture a 9\nend 9\n", "the end comes before"},
     };
     for (const Bad& b : bad) {

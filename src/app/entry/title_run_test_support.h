@@ -21,6 +21,8 @@
 //                                        items wait for the discard screen) or shop-replenish
 //   lp <member> <percent> <frame>        party member 0..8's LP set to that share of its
 //                                        maximum in that frame, as battles do later
+//   goal <from> <to> <frame>             the recipe-idea goal's progress last shown and now,
+//                                        in percent, set in that frame, as synthesis does later
 //   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
@@ -51,8 +53,15 @@ struct LifePoints {
     std::int32_t frame = 0;
 };
 
+struct Goal {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    std::int32_t frame = 0;
+};
+
 struct ScriptPart {
     std::vector<LifePoints> lifePoints;
+    std::vector<Goal> goals;
     std::vector<z64test::KeyLogPadLine> pad;
     std::vector<std::int32_t> escapes;
     std::vector<std::int32_t> collapses;
@@ -184,6 +193,13 @@ inline std::string parseScript(const std::string& text, Script& out) {
                 !readFrameNumber(words[3], frame))
                 return where + "expected lp <member 0..8> <percent 0..100> <frame>";
             part.lifePoints.push_back(LifePoints{member, percent, frame});
+        } else if (kind == "goal" && words.size() == 4) {
+            std::int32_t from = 0;
+            std::int32_t to = 0;
+            if (!readFrameNumber(words[1], from) || from > 100 || !readFrameNumber(words[2], to) ||
+                to > 100 || !readFrameNumber(words[3], frame))
+                return where + "expected goal <from 0..100> <to 0..100> <frame>";
+            part.goals.push_back(Goal{from, to, frame});
         } else if (kind == "capture" && words.size() == 3) {
             if (!isCaptureName(words[1]) || !readFrameNumber(words[2], frame))
                 return where + "expected capture <name of a-z, 0-9, _> <frame>";
@@ -209,6 +225,7 @@ inline std::string parseScript(const std::string& text, Script& out) {
     for (const Pending& p : last.pendings) latest = p.frame + 1 > latest ? p.frame + 1 : latest;
     for (const LifePoints& l : last.lifePoints)
         latest = l.frame + 1 > latest ? l.frame + 1 : latest;
+    for (const Goal& g : last.goals) latest = g.frame + 1 > latest ? g.frame + 1 : latest;
     if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }

@@ -100,9 +100,9 @@ void FMCollectLevelManager::showOnMinimap() {
     const FMWorld* world = FMWorld::instance();
     if (FMMinimap* minimap = world != nullptr ? world->minimap() : nullptr) {
         if (m_level > m_shownLevel)
-            minimap->showCollectLevel(m_level, false);
+            minimap->lightCollectPart(m_level, false);
         else
-            minimap->showCollectLevel(std::clamp(m_level + 1, 0, kMaxLevel), true);
+            minimap->lightCollectPart(std::clamp(m_level + 1, 0, kMaxLevel), true);
     }
     m_shownLevel = m_level;
 }

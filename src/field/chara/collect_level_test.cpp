@@ -216,7 +216,7 @@ TEST_F(CollectLevelRules, TheExplorationEquipmentsFactorsMultiply) {
 TEST_F(CollectLevelRules, ALevelUpRerollsTheGatheringPointsReportsItAndLightsTheMinimap) {
     FMCollectLevelManager& k = worldKeeper(kFieldMap);
     k.update(0.016f);
-    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"showCollectLevel 0 0"}));
+    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"lightCollectPart 0 0"}));
     EXPECT_EQ(k.shownLevel(), 0);
     world->minimap()->calls.clear();
 
@@ -224,7 +224,8 @@ TEST_F(CollectLevelRules, ALevelUpRerollsTheGatheringPointsReportsItAndLightsThe
     k.update(0.016f);
     EXPECT_EQ(k.level(), 1);
     // The gimmick core re-rolled the points and reported a change.
-    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"refreshSymbols", "showCollectLevel 1 0"}));
+    EXPECT_EQ(minimapCalls(),
+              (std::vector<std::string>{"clearSymbols", "buildSymbols", "lightCollectPart 1 0"}));
     EXPECT_EQ(AchievementManager::instance().dispatchedCount(), 1);
     EXPECT_EQ(AchievementManager::instance().lastEvent().kind, AchievementEvent::kCollectLevel);
     EXPECT_EQ(AchievementManager::instance().lastEvent().i1(), 1);
@@ -233,7 +234,7 @@ TEST_F(CollectLevelRules, ALevelUpRerollsTheGatheringPointsReportsItAndLightsThe
     world->minimap()->calls.clear();
     k.setLevel(0);
     k.update(0.016f);
-    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"showCollectLevel 1 1"}));
+    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"lightCollectPart 1 1"}));
     EXPECT_EQ(k.shownLevel(), 0);
 }
 
@@ -244,11 +245,12 @@ TEST_F(CollectLevelRules, TheHomeTownRaisesTheLevelButLeavesTheMinimap) {
     k.update(0.016f);
     EXPECT_EQ(k.level(), 1);
     EXPECT_EQ(AchievementManager::instance().lastEvent().i1(), 1);
-    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"refreshSymbols"}));
+    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"clearSymbols", "buildSymbols"}));
     EXPECT_EQ(k.shownLevel(), -1);
     world->currentMap = kFieldMap;
     k.update(0.016f);
-    EXPECT_EQ(minimapCalls(), (std::vector<std::string>{"refreshSymbols", "showCollectLevel 1 0"}))
+    EXPECT_EQ(minimapCalls(),
+              (std::vector<std::string>{"clearSymbols", "buildSymbols", "lightCollectPart 1 0"}))
         << "shown once on a field map";
 }
 

@@ -9,11 +9,13 @@
 #include "event/chara/chara_data_table.h"
 #include "event/chara/chara_services.h"
 #include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_minimap.h"
 #include "field/script/fm_brain.h"
 #include "field/script/fm_brain_enemy.h"
 #include "field/script/fm_brain_npc.h"
 #include "field/script/fm_brain_user.h"
 #include "field/world/fm_portal_core.h"
+#include "field/world/fm_world.h"
 #include "gfx/collision/space/collision_character.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/manager/scene_manager.h"
@@ -98,9 +100,11 @@ void FMICharacter::setupChara(std::int32_t id, std::int32_t placementA, std::int
 }
 
 void FMICharacter::release() {
+    if (const FMWorld* world = FMWorld::instance(); world != nullptr && world->minimap() != nullptr)
+        world->minimap()->removeSymbolOf(this);
     if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance(); advertise != nullptr) {
-        advertise->removeEmotionIcon(charaId);
-        if (iconKey != -1) advertise->removeKeyedEmotionIcon(iconKey);
+        advertise->removeCharacterEmotion(charaId);
+        if (iconKey != -1) advertise->removeEnemyEmotion(iconKey);
     }
     stopFootstepSe();
     if (collisionBody != nullptr) {
@@ -361,7 +365,7 @@ float FMICharacter::alphaCurveValue() const { return alphaCurve.evaluate(); }
 
 void FMICharacter::showEmotionIcon(std::int32_t kind) {
     if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance(); advertise != nullptr) {
-        advertise->setEmotionIcon(charaId, kind, nullptr, 1);
+        advertise->setCharacterEmotion(charaId, kind, nullptr);
     }
 }
 

@@ -151,7 +151,7 @@ bool FMCharacterCore::checkTalkTarget() {
     FMAdvertiseCore* advertise = FMAdvertiseCore::instance();
     if (!player->isGrounded() || player->brainBusy != 0 || player->brain == nullptr ||
         player->brain->isJumping() || player->brain->isSwinging()) {
-        if (advertise != nullptr) advertise->hideTalkHelp();
+        if (advertise != nullptr) advertise->hideTalkPromptIcon();
         return false;
     }
     const Vector4 at = player->getPosition();
@@ -170,7 +170,7 @@ bool FMCharacterCore::checkTalkTarget() {
         target->alphaMove.remaining > 0.0f || d::effectiveBrainKind(*target) == kBrainKindEvent)
         return false;
     if (!isActorOnScreen(target->charaId, d::kTalkScreenPoint)) {
-        if (advertise != nullptr) advertise->hideButtonHelp(true);
+        if (advertise != nullptr) advertise->hidePromptIcon(true);
         return false;
     }
     FMStateCore* states = FMStateCore::instance();

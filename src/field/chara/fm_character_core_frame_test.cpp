@@ -140,7 +140,7 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
         bool queued;
         const char* request;     // the state request made, if any
         std::int32_t requested;  // its character id
-        const char* advertised;  // the advertise core's last line, if checked
+        const char* advertised;  // the prompt hide expected, if checked
         std::int32_t interactKind;
     };
     const auto removeBrain = [](TalkScene& s) {
@@ -154,14 +154,14 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
              s.player->setCollisionEnabled(true);
              s.player->grounded = 0;
          },
-         false, nullptr, 0, "hideTalkHelp", 0},
-        {"busy", [](TalkScene& s) { s.player->brainBusy = 1; }, false, nullptr, 0, "hideTalkHelp",
-         0},
-        {"no brain", removeBrain, false, nullptr, 0, "hideTalkHelp", 0},
+         false, nullptr, 0, "hideTalkPromptIcon", 0},
+        {"busy", [](TalkScene& s) { s.player->brainBusy = 1; }, false, nullptr, 0,
+         "hideTalkPromptIcon", 0},
+        {"no brain", removeBrain, false, nullptr, 0, "hideTalkPromptIcon", 0},
         {"jumping", [](TalkScene& s) { s.brain->jumping = true; }, false, nullptr, 0,
-         "hideTalkHelp", 0},
+         "hideTalkPromptIcon", 0},
         {"swinging", [](TalkScene& s) { s.brain->swinging = true; }, false, nullptr, 0,
-         "hideTalkHelp", 0},
+         "hideTalkPromptIcon", 0},
         {"nobody", [](TalkScene& s) { s.core.clearPeople(); }, false, nullptr, 0, nullptr, 0},
         {"talk", [](TalkScene&) {}, true, "requestTalk", 40, nullptr, 0},
         {"no press", [](TalkScene& s) { s.press = false; }, false, nullptr, 0, nullptr, 0},
@@ -180,7 +180,7 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
              s.people[0]->defaultBrainKind = kBrainKindEvent;
          },
          false, nullptr, 0, nullptr, 0},
-        {"off screen", [](TalkScene&) {}, false, nullptr, 0, "hideButtonHelp 1", 0},
+        {"off screen", [](TalkScene&) {}, false, nullptr, 0, "hidePromptIcon 1", 0},
         {"equally near: the first stays the target",
          [](TalkScene& s) {
              s.records[0].isTalk = 0;
@@ -199,7 +199,7 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
          [](TalkScene& s) {
              s.people[0]->setPosition({0.0f, 0.0f, 5000.0f, 0.0f});
          },
-         false, nullptr, 0, "hideTalkHelp", 0},
+         false, nullptr, 0, "hideTalkPromptIcon", 0},
         {"a present in town",
          [](TalkScene& s) {
              s.core.clearPeople();
@@ -232,7 +232,10 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
         clearCurrentFieldMap();
         setEventExecuted(193, false);
         screen.onScreen = std::string(c.name) != "off screen";
-        advertise.calls.clear();
+        // A prompt the expected hide removes: the talk prompt, or another one for the forced hide.
+        const bool forcedHide =
+            c.advertised != nullptr && std::string(c.advertised) == "hidePromptIcon 1";
+        if (c.advertised != nullptr) advertise.setPromptIcon(forcedHide ? 5 : 999, 0, -1);
         const std::int32_t talks = states->requestCount("requestTalk");
         const std::int32_t presents = states->requestCount("requestPresent");
         {
@@ -257,8 +260,7 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
             }
         }
         if (c.advertised != nullptr) {
-            const Lines lines = advertise.calls.lines();
-            EXPECT_EQ(lines.empty() ? std::string() : lines.back(), c.advertised);
+            EXPECT_EQ(advertise.promptIconId(), -1) << c.advertised;
         }
     }
     clearCurrentFieldMap();

@@ -160,13 +160,14 @@ bool FMICharacter::checkTalk(const FMICharacter& player, std::int32_t kind, bool
     }
     FMAdvertiseCore* advertise = FMAdvertiseCore::instance();
     if (!force && !facing) {
-        if (advertise != nullptr) advertise->hideTalkHelp();
+        if (advertise != nullptr) advertise->hideTalkPromptIcon();
         return false;
     }
     const bool talk = kind == 0;
     const std::int32_t icon = talk ? d::kTalkIcon : d::kPresentIcon;
     const std::int32_t second = talk ? -1 : d::kPresentSecond;
-    if (advertise != nullptr) advertise->showButtonHelp(FMAdvertiseCore::kTalkHelpId, icon, second);
+    if (advertise != nullptr)
+        advertise->setPromptIcon(FMAdvertiseCore::kTalkPromptId, icon, second);
     return vantor::isPadButton(talk ? d::kTalkButton : d::kPresentButton, vantor::PAD_QUERY_PRESSED,
                                talk ? "Talk" : "Present");
 }

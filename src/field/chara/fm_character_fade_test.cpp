@@ -230,7 +230,7 @@ TEST_F(TalkCheckTest, ThePlayerMustFaceThePersonWithinReach) {
         float height;
         std::int32_t kind;
         bool force;
-        std::int32_t help;  // the button help shown after the check (-1 none)
+        std::int32_t help;  // the prompt shown after the check (-1 none)
     };
     const Case cases[] = {
         {"straight ahead", 99.0f, 0.0f, 0.0f, 0, false, 999},
@@ -243,19 +243,19 @@ TEST_F(TalkCheckTest, ThePlayerMustFaceThePersonWithinReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        advertise.showButtonHelp(FMAdvertiseCore::kTalkHelpId, 7, -1);
+        advertise.setPromptIcon(FMAdvertiseCore::kTalkPromptId, 7, -1);
         personAt(c.distance, c.degrees, c.height);
         EXPECT_FALSE(person.checkTalk(player, c.kind, c.force)) << "nothing pressed";
-        EXPECT_EQ(advertise.buttonHelpId(), c.help);
+        EXPECT_EQ(advertise.promptIconId(), c.help);
     }
     // The player's facing comes from its brain's yaw.
     player.setRotationY(90.0f * kDegrees);
     personAt(50.0f, 90.0f);
     EXPECT_FALSE(person.checkTalk(player, 0, false));
-    EXPECT_EQ(advertise.buttonHelpId(), 999);
+    EXPECT_EQ(advertise.promptIconId(), 999);
     personAt(50.0f, 0.0f);
     person.checkTalk(player, 0, false);
-    EXPECT_EQ(advertise.buttonHelpId(), -1);
+    EXPECT_EQ(advertise.promptIconId(), -1);
 }
 
 TEST_F(TalkCheckTest, AnswersTheTalkOrPresentButtonPressedThisFrame) {
@@ -281,14 +281,14 @@ TEST_F(TalkCheckTest, AHiddenPersonCannotBeFaced) {
     personAt(50.0f, 0.0f);
     engine.hidden = true;
     person.checkTalk(player, 0, false);
-    EXPECT_EQ(advertise.buttonHelpId(), -1);
+    EXPECT_EQ(advertise.promptIconId(), -1);
     engine.hidden = false;
     engine.visible = false;
     person.checkTalk(player, 0, false);
-    EXPECT_EQ(advertise.buttonHelpId(), -1);
+    EXPECT_EQ(advertise.promptIconId(), -1);
     engine.visible = true;
     person.checkTalk(player, 0, false);
-    EXPECT_EQ(advertise.buttonHelpId(), 999);
+    EXPECT_EQ(advertise.promptIconId(), 999);
     person.chara = nullptr;
 }
 

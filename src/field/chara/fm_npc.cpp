@@ -37,9 +37,8 @@ constexpr float kTweetShortest = 10.0f;
 constexpr float kTweetLongest = 20.0f;
 // The distance a remark is asked for with when there is no player.
 constexpr float kNoPlayerDistance = 1000.0f;
-// The talk icon's emotion kind and flag.
+// The talk icon's emotion kind.
 constexpr std::int32_t kTalkIconKind = 0;
-constexpr std::int32_t kTalkIconFlag = 1;
 
 bool deferActivation(std::int32_t charaId) {
     const FMWorld* world = FMWorld::instance();
@@ -151,9 +150,9 @@ void FMNpc::updateTalkIcon(bool force) {
     FMAdvertiseCore* advertise = FMAdvertiseCore::instance();
     if (advertise == nullptr) return;
     if (npd::hasFieldTalkEntry(npd::talkEventOf(charaId)))
-        advertise->setEmotionIcon(charaId, npd::kTalkIconKind, this, npd::kTalkIconFlag);
+        advertise->setCharacterEmotion(charaId, npd::kTalkIconKind, this);
     else
-        advertise->removeEmotionIcon(charaId);
+        advertise->removeCharacterEmotion(charaId);
 }
 
 void FMNpc::reattach() {

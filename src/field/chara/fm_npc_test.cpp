@@ -29,6 +29,7 @@
 #include "field/element/fm_element_core.h"
 #include "field/element/fm_people_data_test_support.h"
 #include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_icon.h"
 #include "field/hud/fm_tweet.h"
 #include "field/script/fm_brain_npc.h"
 #include "field/world/field_mode_link.h"
@@ -230,31 +231,31 @@ TEST_F(FieldPersonTest, TheTalkIconFollowsTheTalkEventsFieldEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // An icon shown before goes unless the event earns it.
-        advertise.setEmotionIcon(c.id, 5, nullptr, 0);
+        advertise.setCharacterEmotion(c.id, 5, nullptr);
         people.push_back(
             std::make_unique<FMNpc>(c.id, kMotionFWait, kBrainKindNpc, 0, -1, nullptr));
         FMNpc& person = *people.back();
         EXPECT_EQ(person.activated, 0);
-        EXPECT_EQ(advertise.emotionIcons().count(c.id), 1u) << "untouched before activation";
+        EXPECT_EQ(advertise.characterIcons().count(c.id), 1u) << "untouched before activation";
         person.updateTalkIcon(false);
-        EXPECT_EQ(advertise.emotionIcons().at(c.id).kind, 5) << "unforced before activation";
+        EXPECT_EQ(advertise.characterIcons().at(c.id).type, 5) << "unforced before activation";
         person.activate(true);
-        ASSERT_EQ(advertise.emotionIcons().count(c.id), c.shown ? 1u : 0u);
+        ASSERT_EQ(advertise.characterIcons().count(c.id), c.shown ? 1u : 0u);
         if (!c.shown) continue;
-        const FMAdvertiseCore::EmotionIcon& icon = advertise.emotionIcons().at(c.id);
-        EXPECT_EQ(icon.kind, 0);
-        EXPECT_EQ(icon.owner, &person);
-        EXPECT_EQ(icon.flag, 1);
+        const FMAdvertiseCore::EmotionIcon& icon = advertise.characterIcons().at(c.id);
+        EXPECT_EQ(icon.type, 0);
+        ASSERT_NE(icon.icon, nullptr);
+        EXPECT_EQ(icon.icon->owner(), &person);
     }
 
     // The manager's refresh asks every person again.
     FMCharacterCore core;
     for (const auto& person : people) core.people.push_back(person.get());
-    advertise.removeEmotionIcon(kPerson);
-    advertise.setEmotionIcon(kPerson + 2, 5, nullptr, 0);
+    advertise.removeCharacterEmotion(kPerson);
+    advertise.setCharacterEmotion(kPerson + 2, 5, nullptr);
     core.refreshTalkIcons();
-    EXPECT_EQ(advertise.emotionIcons().count(kPerson), 1u);
-    EXPECT_EQ(advertise.emotionIcons().count(kPerson + 2), 0u);
+    EXPECT_EQ(advertise.characterIcons().count(kPerson), 1u);
+    EXPECT_EQ(advertise.characterIcons().count(kPerson + 2), 0u);
     core.people.clear();
 }
 

@@ -36,18 +36,6 @@ vantor::VNSceneManager* stageScene() {
 
 }  // namespace fm_player_detail
 
-void UtilBlink::step(float dt) {
-    if (direction == 0 || !(period > 0.0f)) return;
-    factor += static_cast<float>(direction) * dt / period;
-    if (factor >= 1.0f) {
-        factor = 1.0f;
-        direction = -1;
-    } else if (factor <= 0.0f) {
-        factor = 0.0f;
-        direction = 1;
-    }
-}
-
 FMPlayer::FMPlayer() : FMICharacter(-1, -1, -1, kBrainKindUser) {
     fm_player_detail::g_fieldPlayer = this;
 }
@@ -116,13 +104,13 @@ bool FMPlayer::update(float dt) {
     FMICharacter::update(dt);
 
     blinkTimer.update(dt);
-    blink.step(dt);
+    blink.update(dt);
     if (isEventRunningViaGameMode()) {
         blinkTimer = UtilMove<float>(0.0f, 0.0f, 0.0f, 0.0f);
         return true;
     }
     if (blinkTimer.remaining > 0.0f) {
-        const float v = blink.value();
+        const float v = blink.getValue();
         setColor({v, v, v, 1.0f});
         return true;
     }
@@ -136,12 +124,12 @@ bool FMPlayer::update(float dt) {
         FMEffectCore* effects = FMEffectCore::instance();
         if (aura && effects != nullptr && effects->auraRespawnPending) {
             effects->respawnPlayerAura();
-            silhouetteBlink.reset(0.05f, 0.1f, 1.0f);
+            silhouetteBlink.start(UtilBlink<float>::kPingPong, 0.05f, 0.1f, 1.0f);
         }
     }
     if (aura) {
-        silhouetteBlink.step(dt);
-        setColor({0.0f, 0.0f, 0.0f, silhouetteBlink.value()});
+        silhouetteBlink.update(dt);
+        setColor({0.0f, 0.0f, 0.0f, silhouetteBlink.getValue()});
     } else if (getColor().w < 1.0f) {
         resetColor();
     }
@@ -150,7 +138,7 @@ bool FMPlayer::update(float dt) {
 
 void FMPlayer::startBlink() {
     blinkTimer = UtilMove<float>(0.0f, 1.0f, 0.0f, 3.0f);
-    blink.reset(1.0f, 1.25f, 0.5f);
+    blink.start(UtilBlink<float>::kPingPong, 1.0f, 1.25f, 0.5f);
     effectChecked = 0;
 }
 

@@ -11,31 +11,12 @@
 
 #include <cstdint>
 
+#include "camera/camera/util_blink.h"
 #include "field/chara/fm_character.h"
 
 namespace vantor {
 class VNSceneManager;
 }
-
-// The pulse of the field icons: low + (high - low) * factor, the factor moving by dt / period
-// and turning at 0 and 1.
-struct UtilBlink {
-    float low = 1.0f;
-    float high = 1.0f;
-    float period = 0.0f;
-    float factor = 1.0f;
-    std::int32_t direction = -1;  // 1 rising, -1 falling, 0 stopped
-
-    void reset(float lo, float hi, float seconds) {
-        low = lo;
-        high = hi;
-        period = seconds;
-        factor = 1.0f;
-        direction = -1;
-    }
-    void step(float dt);
-    float value() const { return low + (high - low) * factor; }
-};
 
 class FMPlayer : public FMICharacter {
 public:
@@ -95,7 +76,8 @@ public:
     Chara* engineChara() const { return chara; }
 
     UtilMove<float> blinkTimer{0.0f, 0.0f, 0.0f, 0.0f};
-    UtilBlink blink{1.0f, 1.0f, 0.0f, 1.0f, -1};
+    // Both pulses ping-pong, at 1 and falling until started.
+    UtilBlink<float> blink{1.0f, 1.0f, 0.0f, 1.0f, UtilBlink<float>::kDown};
     std::int32_t weaponNo = -1;
     float actionTime = 100.0f;
     std::uint8_t actionActive = 0;
@@ -103,7 +85,7 @@ public:
     std::int32_t actionKind = 0;
     float actionRange = 180.0f;
     std::uint8_t effectChecked = 0;
-    UtilBlink silhouetteBlink{0.05f, 0.1f, 1.0f, 1.0f, -1};
+    UtilBlink<float> silhouetteBlink{0.05f, 0.1f, 1.0f, 1.0f, UtilBlink<float>::kDown};
     std::int32_t costumeRefreshes = 0;
     std::uint8_t canActFlag = 1;
     // The default state checks contact with enemy symbols only while this is on.

@@ -247,9 +247,10 @@ public:
 TEST_F(FieldPlayerTest, TheBlinkPulsesForThreeSecondsAndAnEventCancelsIt) {
     player.startBlink();
     EXPECT_TRUE(player.isBlinking());
-    // The pulse from 1.25 falling to 1.0 and back over half a second each way.
-    const float pulse[] = {1.125f, 1.0f,  1.125f, 1.25f, 1.125f, 1.0f,
-                           1.125f, 1.25f, 1.125f, 1.0f,  1.125f};
+    // The pulse from 1.25 falling to 1.0 and back over half a second each way; it turns in the
+    // step that passes a bound, so steps that land on one rest there for a step.
+    const float pulse[] = {1.125f, 1.0f, 1.0f, 1.125f, 1.25f, 1.25f,
+                           1.125f, 1.0f, 1.0f, 1.125f, 1.25f};
     for (const float v : pulse) {
         player.update(0.25f);
         EXPECT_TRUE(player.isBlinking());
@@ -282,8 +283,8 @@ TEST_F(FieldPlayerTest, TheAuraDarkensThePlayerWithItsPulseAndComesBackOnce) {
     characters.auraActive = 1;
     player.update(0.25f);
     EXPECT_EQ(effects.calls.lines(), std::vector<std::string>{"respawnPlayerAura"});
-    // Alpha low 0.05 to high 0.1 over a second, falling first.
-    const float alpha[] = {0.0875f, 0.075f, 0.0625f, 0.05f, 0.0625f};
+    // Alpha low 0.05 to high 0.1 over a second, falling first, resting a step at the bound.
+    const float alpha[] = {0.0875f, 0.075f, 0.0625f, 0.05f, 0.05f, 0.0625f};
     for (std::size_t i = 0; i < std::size(alpha); ++i) {
         if (i > 0) player.update(0.25f);
         Z64_EXPECT_VEC4_NEAR(player.getColor(), 0.0f, 0.0f, 0.0f, alpha[i], 1e-6f);

@@ -118,7 +118,8 @@ constexpr FMGimmickPlacement kPlainTwoGimmicks[] = {
     kEndOfList,
 };
 
-// name, sky sets, slope limit, entry position, indoor, minimap offset, scale, rotation
+// name, sky sets, slope limit, entry position, indoor, minimap offset, scale, rotation. The
+// plains' minimap pictures (maps 20 and 21) show -64..448 m on both axes in 192 pixels.
 constexpr FMMapEntryRow kFMMapEntryRows[kFieldMapCount] = {
     {"T01_TOWN_01", {kRoom, nullptr, nullptr, nullptr}, 75.0f, {0.0f, 0.0f, 2.5f}, 1, {-100.0f, -100.0f}, 50.0f, 0.0f},  // 0
     {"T01_TOWN_02", {kClear, kCloudy, kNight, nullptr}, 75.0f, {12.0f, 0.0f, -4.0f}, 0, {-85.5f, -84.5f}, 60.0f, 90.0f},  // 1
@@ -140,8 +141,8 @@ constexpr FMMapEntryRow kFMMapEntryRows[kFieldMapCount] = {
     {"T02_TOWN_08", {kRoom, nullptr, nullptr, nullptr}, 75.0f, {-35.5f, 1.0f, 10.5f}, 1, {-53.5f, -36.5f}, 100.0f, 90.0f},  // 17
     {"T02_TOWN_09", {kRoom, nullptr, nullptr, nullptr}, 75.0f, {-17.0f, 0.25f, 37.0f}, 1, {-39.0f, -21.0f}, 50.0f, 180.0f},  // 18
     {"T02_TOWN_10", {kRoom, nullptr, nullptr, nullptr}, 75.0f, {1.5f, 0.75f, -16.5f}, 1, {-24.5f, -5.5f}, 60.0f, 270.0f},  // 19
-    {"S01_PLAIN_01", {kClear, kCloudy, kNight, kHills}, 75.0f, {20.0f, 0.0f, 10.0f}, 0, {-10.0f, 10.0f}, 70.0f, 0.0f},  // 20
-    {"S01_PLAIN_02", {kClear, kCloudy, kNight, kHills}, 75.0f, {38.5f, 0.5f, 36.5f}, 0, {4.5f, 25.5f}, 80.0f, 90.0f},  // 21
+    {"S01_PLAIN_01", {kClear, kCloudy, kNight, kHills}, 75.0f, {20.0f, 0.0f, 10.0f}, 0, {-36.0f, -36.0f}, 0.5625f, 0.0f},  // 20
+    {"S01_PLAIN_02", {kClear, kCloudy, kNight, kHills}, 75.0f, {38.5f, 0.5f, 36.5f}, 0, {-36.0f, -36.0f}, 0.5625f, 90.0f},  // 21
     {"S01_PLAIN_03", {kClear, kCloudy, kNight, kHills}, 75.0f, {-43.0f, 1.0f, -17.0f}, 0, {19.0f, 41.0f}, 90.0f, 180.0f},  // 22
     {"S01_PLAIN_04", {kClear, kCloudy, kNight, kHills}, 75.0f, {-24.5f, 0.25f, 9.5f}, 0, {33.5f, 56.5f}, 100.0f, 270.0f},  // 23
     {"S01_PLAIN_05", {kClear, kCloudy, kNight, kHills}, 75.0f, {-6.0f, 0.75f, 36.0f}, 0, {48.0f, 72.0f}, 50.0f, 0.0f},  // 24

@@ -72,7 +72,7 @@ FMElementCore::~FMElementCore() {
 
 void FMElementCore::prepare() {
     calls.add("prepare");
-    if (m_advertise != nullptr) m_advertise->load();
+    if (m_advertise != nullptr) m_advertise->initialize();
     if (m_characters != nullptr) m_characters->resetEnemySpawning();
     if (m_gimmicks != nullptr) m_gimmicks->resetHint();
 }
@@ -83,7 +83,7 @@ void FMElementCore::releaseElements() {
     // The placed gimmicks let go of their objects before the characters go.
     if (m_gimmicks != nullptr) m_gimmicks->releaseActive();
     if (m_characters != nullptr) m_characters->clearAll();
-    if (m_advertise != nullptr) m_advertise->release();
+    if (m_advertise != nullptr) m_advertise->finalize();
     if (m_adapter != nullptr) m_adapter->forget();
 }
 

@@ -60,6 +60,7 @@ TEST(FieldElementCore, OwnsTheCharacterGimmickAndAdvertiseCoresWhileItLives) {
 TEST(FieldElementCore, ForwardsTheVisitsCallsToWhatExists) {
     FMElementCore elements;
     elements.prepare();
+    EXPECT_NE(elements.advertiseCore()->advertiseLayout1(), nullptr) << "the HUD is initialized";
     elements.onEventStart();
     EXPECT_TRUE(elements.characterCore()->enemiesWaiting()) << "enemy symbols wait in events";
     elements.onEventEnd();
@@ -76,8 +77,7 @@ TEST(FieldElementCore, ForwardsTheVisitsCallsToWhatExists) {
     EXPECT_EQ(elements.calls.lines(),
               (std::vector<std::string>{"prepare", "onEventStart", "onEventEnd", "onSuspend",
                                         "onResume", "placePeople 20", "releaseElements"}));
-    EXPECT_EQ(elements.advertiseCore()->calls.lines(),
-              (std::vector<std::string>{"load", "release"}));
+    EXPECT_EQ(elements.advertiseCore()->advertiseLayout1(), nullptr) << "the HUD is finalized";
     EXPECT_EQ(
         elements.characterCore()->calls.lines(),
         (std::vector<std::string>{"setEnemiesWaiting 1", "setEnemiesWaiting 0", "suspendCharacters",

@@ -8,9 +8,7 @@
 
 #include "field/chara/collect_level.h"
 #include "field/chara/fm_character_core.h"
-#include "field/hud/fm_advertise_core.h"
 #include "field/hud/fm_item_log.h"
-#include "field/hud/fm_minimap.h"
 #include "field/hud/fm_tweet.h"
 #include "field/world/fm_sound_core.h"
 
@@ -45,18 +43,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
              });
          },
          {"initialize", "setEnabled 0", "loadMapSounds 20", "update", "release"}},
-        {"minimap",
-         [] {
-             return recordOf<FMMinimap>([](FMMinimap& p) {
-                 p.initialize();
-                 p.rebuild(20);
-                 p.refreshSymbols();
-                 p.showCollectLevel(2, true);
-                 p.update(0.1f);
-                 p.draw();
-             });
-         },
-         {"initialize", "rebuild 20", "refreshSymbols", "showCollectLevel 2 1", "update", "draw"}},
         {"item log",
          [] {
              return recordOf<FMItemLog>([](FMItemLog& p) {
@@ -104,28 +90,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
          {"removeAllEnemySymbols", "clearPeople", "clearEnemyStates", "buildEnemyCandidates 20",
           "spawnEnemyCandidates 1", "setEnemiesWaiting 1", "resetEnemySymbols", "refreshTalkIcons",
           "suspendCharacters", "resumeCharacters", "createPlayer -1"}},
-        {"advertise core",
-         [] {
-             return recordOf<FMAdvertiseCore>([](FMAdvertiseCore& p) {
-                 p.load();
-                 p.setMap(20);
-                 p.resetForMap();
-                 p.setDisplayTime(2.5f);
-                 p.showPartyPanel(true);
-                 p.showButtonHelp(4, 7, -1);
-                 p.hideButtonHelp(false);
-                 p.hideTalkHelp();
-                 p.addGimmickIcon(5, 2);
-                 p.setGimmickIconVisible(5, false);
-                 p.removeGimmickIcon(5);
-                 p.update(0.1f);
-                 p.draw();
-                 p.release();
-             });
-         },
-         {"load", "setMap 20", "resetForMap", "setDisplayTime 2.5", "showPartyPanel 1",
-          "showButtonHelp 4 7 -1", "hideButtonHelp 0", "hideTalkHelp", "addGimmickIcon 5 2",
-          "setGimmickIconVisible 5 0", "removeGimmickIcon 5", "update", "draw", "release"}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.part;
 }

@@ -146,7 +146,7 @@ void FMGimmick::teardown(bool freePlacement) {
     setEnabled(false, false);
     active = false;
     if (const FMWorld* world = FMWorld::instance(); world != nullptr && world->minimap() != nullptr)
-        world->minimap()->calls.add("forgetGimmick " + std::to_string(id));
+        world->minimap()->removeSymbolOf(this);
     if (FMAdvertiseCore* hud = FMAdvertiseCore::instance()) hud->removeGimmickIcon(id);
     stopEffects(true);
     if (collisionObject != nullptr) {

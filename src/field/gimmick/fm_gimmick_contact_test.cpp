@@ -7,6 +7,7 @@
 
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/fm_gimmick_test_support.h"
+#include "field/hud/fm_change_info.h"
 #include "save/state/event_state.h"
 
 namespace fm_gimmick_contact_test {
@@ -20,6 +21,8 @@ using ContactTest = GimmickFixture<>;
 
 TEST_F(ContactTest, AMapChangeNoticeShowsWhileInContact) {
     static const char* const kNotice[] = {"To the Plain", nullptr};
+    hud().initialize();  // the guide text lives in the HUD's layouts
+    ASSERT_NE(hud().changeInfo(), nullptr);
     struct Case {
         const char* what;
         std::int32_t kind;
@@ -42,19 +45,22 @@ TEST_F(ContactTest, AMapChangeNoticeShowsWhileInContact) {
         if (c.withParams) setParamsA(r, {30, 2, 0, 0, 0});
         r.texts = c.texts;
         FMGimmick& g = make(r);
-        hud().calls.clear();
+        hud().resetGuide();
+        const FMChangeInfo& guide = *hud().changeInfo();
         EXPECT_TRUE(g.onContact());
-        EXPECT_EQ(hud().mapChangeInfoId(), c.shows ? kId : -1);
-        EXPECT_EQ(hud().calls.has("showMapChangeInfo 7 To the Plain"), c.shows);
+        EXPECT_EQ(guide.ownerKey(), c.shows ? kId : -1);
+        EXPECT_EQ(guide.phase(), c.shows ? FMChangeInfo::kFadingIn : FMChangeInfo::kIdle);
         g.onNoContact();
-        EXPECT_EQ(hud().mapChangeInfoId(), -1);
-        EXPECT_TRUE(hud().calls.has("hideMapChangeInfo 7"));
+        EXPECT_EQ(guide.phase(), c.shows ? FMChangeInfo::kFadingOut : FMChangeInfo::kIdle)
+            << "the guide shown fades out";
         // Inactive: neither shows nor hides.
-        hud().calls.clear();
+        hud().resetGuide();
         g.active = false;
         EXPECT_TRUE(g.onContact());
+        EXPECT_EQ(guide.ownerKey(), -1);
+        hud().showGuide(kId, "shown");
         g.onNoContact();
-        EXPECT_EQ(hud().calls.total(), 0u);
+        EXPECT_EQ(guide.phase(), FMChangeInfo::kFadingIn);
         gimmicks.clear();
     }
     setEventFlagSilently(30, 0);

@@ -93,7 +93,7 @@ bool FMGimmick::update(float dt) {
             const FMGimmickCore* core = FMGimmickCore::instance();
             shown = core != nullptr && core->iconsDuringEvents;
         }
-        hud->setGimmickIconVisible(id, shown);
+        hud->setGimmickIconEnabled(id, shown, false);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "field/chara/fm_npc.h"
 #include "field/chara/fm_object.h"
 #include "field/gimmick/fm_gimmick_test_support.h"
+#include "field/hud/fm_icon.h"
 #include "field/hud/fm_minimap.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_portal_core.h"
@@ -282,7 +283,7 @@ TEST_F(GimmickTest, TheUpdateShowsTheHudIconByDistanceOrRangeAndFollowsThePeople
     ASSERT_TRUE(hud().hasGimmickIcon(4));
     // A plain sign given an icon: it shows while in range.
     FMGimmick& plain = make(placed(5), 5);
-    hud().addGimmickIcon(5, 1);
+    hud().setGimmickIcon(5, 1);
     struct Case {
         const char* what;
         Vector4 at;
@@ -305,8 +306,8 @@ TEST_F(GimmickTest, TheUpdateShowsTheHudIconByDistanceOrRangeAndFollowsThePeople
             g->inRange = c.inRange;
             EXPECT_TRUE(g->update(0.1f));
         }
-        EXPECT_EQ(hud().gimmickIcons().at(4).visible, c.signShown);
-        EXPECT_EQ(hud().gimmickIcons().at(5).visible, c.plainShown);
+        EXPECT_EQ(hud().gimmickIcon(4)->isEnabled(), c.signShown);
+        EXPECT_EQ(hud().gimmickIcon(5)->isEnabled(), c.plainShown);
     }
 
     // While an event with an id runs the icons follow the core's flag.
@@ -319,7 +320,7 @@ TEST_F(GimmickTest, TheUpdateShowsTheHudIconByDistanceOrRangeAndFollowsThePeople
     for (const bool flag : {true, false}) {
         core().iconsDuringEvents = flag;
         sign.update(0.1f);
-        EXPECT_EQ(hud().gimmickIcons().at(4).visible, flag);
+        EXPECT_EQ(hud().gimmickIcon(4)->isEnabled(), flag);
     }
     setFieldModeLink(nullptr);
 
@@ -414,7 +415,6 @@ TEST_F(GimmickSceneTest, TeardownRemovesWhatTheGimmickMadeAndLetsItsMarkerRunOut
         EXPECT_EQ(box.object, nullptr);
         EXPECT_EQ(characters().getObjectCount(), objects - 1);
         EXPECT_FALSE(hud().hasGimmickIcon(4));
-        EXPECT_TRUE(world->minimap()->calls.has("forgetGimmick 4"));
         // Disabled first, so the marker runs out; the weather effects are killed.
         EXPECT_EQ(effect.marker, -1);
         ASSERT_NE(manager->getEffect(marker), nullptr);

@@ -348,7 +348,7 @@ bool FMGimmick::onContact() {
         case fgd::kActionMapChangeInfo:
             if (placement && placement->texts != nullptr && placement->texts[0] != nullptr) {
                 if (FMAdvertiseCore* hud = FMAdvertiseCore::instance())
-                    hud->showMapChangeInfo(id, placement->texts[0]);
+                    hud->showGuide(id, placement->texts[0]);
             }
             break;
         case fgd::kActionInChange:
@@ -374,7 +374,7 @@ void FMGimmick::onNoContact() {
     switch (row->actionType) {
         case fgd::kActionMapChangeInfo:
         case fgd::kActionMapChangeInfoWithFlag:
-            if (FMAdvertiseCore* hud = FMAdvertiseCore::instance()) hud->hideMapChangeInfo(id);
+            if (FMAdvertiseCore* hud = FMAdvertiseCore::instance()) hud->hideGuide(id);
             break;
         case fgd::kActionInChange:
             if (p == nullptr) break;

@@ -30,8 +30,9 @@ protected:
         pad = std::make_unique<scripted_pad::ScopedScriptedPad>();
     }
     void TearDown() override {
-        pad.reset();
+        // The world's layouts took their locks from the pad's system: the pad goes last.
         GimmickFixture::TearDown();
+        pad.reset();
     }
     std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
 };

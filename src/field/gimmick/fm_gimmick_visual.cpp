@@ -210,7 +210,7 @@ bool FMGimmick::createVisual() {
         case fgd::kVisualIcon:
             if (row->visualId != -1 && row->actionType != fgd::kActionBudget) {
                 if (FMAdvertiseCore* hud = FMAdvertiseCore::instance())
-                    hud->addGimmickIcon(id, row->visualId);
+                    hud->setGimmickIcon(id, row->visualId);
             }
             return false;
         case fgd::kVisualObject:

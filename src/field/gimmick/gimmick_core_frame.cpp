@@ -52,7 +52,7 @@ bool g_fadeColourTaken = false;
 Vector4 g_fadeColour{1.0f, 1.0f, 1.0f, 0.0f};
 
 void hideHint() {
-    if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance()) advertise->hideButtonHelp(false);
+    if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance()) advertise->hidePromptIcon(false);
     if (FMAnimationCore* animation = FMAnimationCore::instance())
         animation->fadeGlowToWhite(kFadeBackTime);
 }
@@ -199,7 +199,7 @@ void FMGimmickCore::updateHint(FMGimmick* gimmick) {
         return;
     }
     if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance())
-        advertise->showButtonHelp(gimmick->id, gimmick->getIcon(false), gimmick->getIcon(true));
+        advertise->setPromptIcon(gimmick->id, gimmick->getIcon(false), gimmick->getIcon(true));
     vantor::VNCharacterBase* target = fd::highlightTarget(*gimmick);
     if (target == nullptr || target->colorCurve.isRunning()) return;
     target->fadeColor({fd::kHighlight, fd::kHighlight, fd::kHighlight, target->color.w},

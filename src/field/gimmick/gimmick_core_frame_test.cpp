@@ -125,7 +125,7 @@ TEST_F(GimmickFrameTest, OneExecutionAFrameForTheNearestAndTheEarlierOfEquals) {
         frame();
         EXPECT_FALSE(core().checkTriggers()) << "nothing pressed";
         EXPECT_EQ(states->depth(), 0u);
-        EXPECT_EQ(hud().buttonHelpId(), c.chosen) << "the hint is the nearest's";
+        EXPECT_EQ(hud().promptIconId(), c.chosen) << "the hint is the nearest's";
         press(dinput::DIK_SEMICOLON);
         EXPECT_TRUE(core().checkTriggers());
         EXPECT_EQ(states->requestCount("requestGimmickExec"), 1);
@@ -167,7 +167,7 @@ TEST_F(GimmickFrameTest, ContactKindsAreNeverTheNearest) {
     EXPECT_TRUE(core().checkTriggers());
     EXPECT_TRUE(placedGimmick(0)->inRange) << "the contact gimmick is reached";
     EXPECT_EQ(lastExecuted(), 1);
-    EXPECT_EQ(hud().buttonHelpId(), 1);
+    EXPECT_EQ(hud().promptIconId(), 1);
 }
 
 TEST_F(GimmickFrameTest, TheToolPositionCountsWhileTheActionWindowIsOpen) {
@@ -191,9 +191,9 @@ TEST_F(GimmickFrameTest, TheToolPositionCountsWhileTheActionWindowIsOpen) {
         SCOPED_TRACE(c.what);
         swing->swinging = c.swinging;
         swing->progress = c.progress;
-        hud().hideButtonHelp(true);
+        hud().hidePromptIcon(true);
         EXPECT_FALSE(core().checkTriggers());
-        EXPECT_EQ(hud().buttonHelpId(), c.chosen);
+        EXPECT_EQ(hud().promptIconId(), c.chosen);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(GimmickFrameTest, TheGimmickStopByteTestsNothing) {
     EXPECT_FALSE(core().checkTriggers());
     EXPECT_FALSE(placedGimmick(0)->inRange);
     EXPECT_EQ(states->depth(), 0u);
-    EXPECT_EQ(hud().buttonHelpId(), -1);
+    EXPECT_EQ(hud().promptIconId(), -1);
     link.stop = false;
     EXPECT_TRUE(core().checkTriggers());
 }
@@ -219,7 +219,7 @@ TEST_F(GimmickFrameTest, TheHighlightFadesUpAndWithoutAPlayerTheHintGoesAndItFad
     chara->setColor({1.0f, 1.0f, 1.0f, 0.8f});
 
     EXPECT_FALSE(core().checkTriggers());
-    EXPECT_EQ(hud().buttonHelpId(), 0);
+    EXPECT_EQ(hud().promptIconId(), 0);
     ASSERT_TRUE(chara->colorCurve.isRunning());
     EXPECT_FLOAT_EQ(chara->colorCurve.getLength(), 2.0f);
     EXPECT_FLOAT_EQ(chara->colorCurve.endValue().x, 1.25f);
@@ -232,7 +232,7 @@ TEST_F(GimmickFrameTest, TheHighlightFadesUpAndWithoutAPlayerTheHintGoesAndItFad
     characters().player = nullptr;
     player.reset();
     EXPECT_FALSE(core().checkTriggers());
-    EXPECT_EQ(hud().buttonHelpId(), -1);
+    EXPECT_EQ(hud().promptIconId(), -1);
     ASSERT_TRUE(chara->colorCurve.isRunning());
     EXPECT_FLOAT_EQ(chara->colorCurve.getLength(), 0.5f);
     EXPECT_FLOAT_EQ(chara->colorCurve.endValue().x, 1.0f);
@@ -245,7 +245,7 @@ TEST_F(GimmickFrameTest, AnObjectNotMarkedForHighlightStaysAsItIs) {
     ASSERT_NE(chara, nullptr);
     chara->renderFlags &= ~0x400u;
     EXPECT_FALSE(core().checkTriggers());
-    EXPECT_EQ(hud().buttonHelpId(), 0) << "the hint still shows";
+    EXPECT_EQ(hud().promptIconId(), 0) << "the hint still shows";
     EXPECT_FALSE(chara->colorCurve.isRunning());
 }
 

@@ -1,98 +1,178 @@
-// Provisional: the least field HUD advertise core: the emotion icons shown over characters, the
-// button help, the gimmick icons and the map-change notice.
+// The field's head-up display: its four layouts, the elements that live in them, the map-name
+// banner, the emotion icons over characters and enemies, the icons over gimmicks and the prompt
+// icon over the player.
 //
-// Two maps of emotion icons: one keyed by character id, one keyed by an enemy symbol's key;
-// setting an icon for a key replaces the key's icon. The button help remembers the id shown (id
-// 999 is the talk help); the gimmick icons are kept by gimmick id with their icon and visible
-// flag; the map-change notice remembers the gimmick id it shows. Every call but the queries and
-// the emotion icons is recorded in `calls`. Exists while constructed; null outside a field. Game
-// thread only.
+// One instance, made by the element core: initialize at the start of a field visit, update and
+// draw every frame, finalize at its end. Icons are made on demand by the registry operations and
+// live until removed or finalized; an operation on a key without an icon does nothing. The
+// prompt icon belongs to one id at a time (999 the talk prompt) and is made again when the id
+// changes. A layout that cannot be read is named on standard error and its elements stay inert.
+// updateTransforms touches only the four layouts' transforms and may run on a worker thread;
+// everything else runs on the game thread.
 #pragma once
 
 #include <cstdint>
 #include <map>
 
 #include "app/memory/singleton.h"
-#include "field/world/fm_call_log.h"
+#include "field/hud/fm_advertise.h"
 
+class FMChangeInfo;
 class FMICharacter;
+class FMIconEmotion;
+class FMIconGimmick;
+class FMProgressNotice;
+class FMSquadStatus;
+namespace vantor {
+class UIText;
+}
+
+// The item image log, the remark log and the marquee until their own elements come: a plain
+// element on its layout whose step does nothing yet.
+class FMAdvertiseLog : public FMAdvertise {
+public:
+    using FMAdvertise::FMAdvertise;
+    virtual bool update(float /*dt*/) { return true; }
+};
 
 class FMAdvertiseCore : public vantor::VNSingleton<FMAdvertiseCore> {
 public:
-    // The button-help id of the talk help.
-    static constexpr std::int32_t kTalkHelpId = 999;
+    static constexpr std::int32_t kTalkPromptId = 999;
+    static constexpr const char* kAdvertiseLayout1Path =
+        "Saves/ui/z64_field/uil_z64_fm_advertise01.xml";
+    static constexpr const char* kAdvertiseLayout2Path =
+        "Saves/ui/z64_field/uil_z64_fm_advertise02.xml";
+    static constexpr const char* kAdvertiseLayout3Path =
+        "Saves/ui/z64_field/uil_z64_fm_advertise03.xml";
+    static constexpr const char* kMemberStatusLayoutPath =
+        "Saves/ui/z64_field/uil_z64_fm_member_status.xml";
+    // The banner's hold after a map entry, its resting x, its eased approach (of the remaining
+    // distance per second), the x it slides out to and its slide speed.
+    static constexpr float kMapNameHoldSeconds = 2.5f;
+    static constexpr float kBannerRestX = 964.0f;
+    static constexpr float kBannerEase = 10.0f;
+    static constexpr float kBannerOutX = 1290.0f;
+    static constexpr float kBannerSlideSpeed = 4000.0f;
 
+    // An emotion icon and the type it was last given.
     struct EmotionIcon {
-        std::int32_t kind = 0;
-        FMICharacter* owner = nullptr;  // not owned
-        std::int32_t flag = 0;
+        FMIconEmotion* icon = nullptr;  // owned
+        std::int32_t type = -1;
     };
-    struct GimmickIcon {
-        std::int32_t icon = 0;
-        bool visible = true;
-    };
+    using EmotionIcons = std::map<std::int32_t, EmotionIcon>;
+    using GimmickIcons = std::map<std::int32_t, FMIconGimmick*>;
 
     FMAdvertiseCore() : VNSingleton(this) {}
-    ~FMAdvertiseCore() override = default;
+    // finalize.
+    ~FMAdvertiseCore() override;
+    FMAdvertiseCore(const FMAdvertiseCore&) = delete;
+    FMAdvertiseCore& operator=(const FMAdvertiseCore&) = delete;
 
-    // The HUD layouts and logs.
-    void load();
-    void release();
-    void update(float dt);
-    void draw();
+    // ---- life cycle and frame
+    // The four layouts loaded in order, then the elements; a second call finalizes first.
+    void initialize();
+    void finalize();
+    bool update(float dt);
+    // The four layouts rendered in order.
+    bool draw();
+    bool updateTransforms();
 
-    // Shows the help of the id (second -1: one icon).
-    void showButtonHelp(std::int32_t id, std::int32_t icon, std::int32_t second);
-    // Removes the help; a talk help stays unless forced.
-    void hideButtonHelp(bool force);
-    // Removes only a talk help.
-    void hideTalkHelp();
-    // The player's prompt icon is the help above: removed as hideButtonHelp does (recorded as
-    // its own call).
+    // ---- map-name banner
+    // The map record's display name; an index outside the table changes nothing.
+    void setMapName(std::int32_t mapIndex);
+    // Eases the banner in towards x 964 (a name shown, no slide-out), else slides it out to
+    // x 1290 and hides it there. Only x changes.
+    void updateMapNameBanner(bool slideOut, float dt);
+    void setMapNameHoldTime(float seconds) { m_mapNameHoldTime = seconds; }
+    float mapNameHoldTime() const { return m_mapNameHoldTime; }
+    vantor::UINode* mapNameNode() const;
+    vantor::UIText* mapNameText() const;
+
+    // ---- emotion icons over characters (by character id) and enemies (by symbol key)
+    // Made switched off when missing, then given the type and owner.
+    void setCharacterEmotion(std::int32_t key, std::int32_t type, FMICharacter* character);
+    void setEnemyEmotion(std::int32_t key, std::int32_t type, FMICharacter* character);
+    void removeCharacterEmotion(std::int32_t key);
+    void removeEnemyEmotion(std::int32_t key);
+    void setCharacterEmotionEnabled(std::int32_t key, bool on, bool force);
+    void setEnemyEmotionEnabled(std::int32_t key, bool on, bool force);
+    const EmotionIcons& characterIcons() const { return m_characterIcons; }
+    const EmotionIcons& enemyIcons() const { return m_enemyIcons; }
+
+    // ---- icons over gimmicks (by gimmick id)
+    // Made when missing, given the kind and placed at once.
+    void setGimmickIcon(std::int32_t key, std::int32_t kind);
+    void removeGimmickIcon(std::int32_t key);
+    bool hasGimmickIcon(std::int32_t key) const { return m_gimmickIcons.count(key) != 0; }
+    void setGimmickIconEnabled(std::int32_t key, bool on, bool force);
+    // A ping-pong from 1 to 0 and back, the period per half cycle; an icon already blinking
+    // keeps its blink.
+    void startGimmickIconBlink(std::int32_t key, float period);
+    // Back to a constant 1.
+    void stopGimmickIconBlink(std::int32_t key);
+    FMIconGimmick* gimmickIcon(std::int32_t key) const;
+    const GimmickIcons& gimmickIcons() const { return m_gimmickIcons; }
+
+    // ---- the prompt icon over the player
+    // A new id replaces the icon (one balloon, or a double balloon when secondType is not -1)
+    // and places it at once; the same id changes nothing.
+    void setPromptIcon(std::int32_t id, std::int32_t type, std::int32_t secondType);
+    // Unforced, the talk prompt stays.
     void hidePromptIcon(bool force);
-    // -1 while no help is shown.
-    std::int32_t buttonHelpId() const { return m_helpId; }
+    void hideTalkPromptIcon();
+    void setPromptIconEnabled(std::int32_t id, bool on, bool force);
+    // -1 while none.
+    std::int32_t promptIconId() const { return m_promptIconId; }
+    FMIconEmotion* promptIcon() const { return m_promptIcon; }
 
-    void setMap(std::int32_t map);
-    void resetForMap();
-    void setDisplayTime(float seconds);
-    void showPartyPanel(bool shown);
-
-    bool hasGimmickIcon(std::int32_t id) const;
-    // Creates the id's icon when none exists and sets its icon.
-    void addGimmickIcon(std::int32_t id, std::int32_t icon);
-    // Nothing without an icon for the id.
-    void setGimmickIconVisible(std::int32_t id, bool visible);
-    void removeGimmickIcon(std::int32_t id);
-    const std::map<std::int32_t, GimmickIcon>& gimmickIcons() const { return m_gimmickIcons; }
-
-    // The map-change notice of a gimmick: shown with its text for the id; hidden only for the
-    // id it holds. -1 while no notice holds an id.
-    void showMapChangeInfo(std::int32_t id, const char* text);
-    void hideMapChangeInfo(std::int32_t id);
-    std::int32_t mapChangeInfoId() const { return m_changeInfoId; }
-    // The guide (the map-change notice) back to holding no id.
+    // ---- guide text
+    void showGuide(std::int32_t key, const char* text);
+    void hideGuide(std::int32_t key);
     void resetGuide();
 
-    void setEmotionIcon(std::int32_t charaId, std::int32_t kind, FMICharacter* owner,
-                        std::int32_t flag);
-    void removeEmotionIcon(std::int32_t charaId);
-    // removeEmotionIcon, recorded.
-    void removeCharacterEmotion(std::int32_t charaId);
-    void setKeyedEmotionIcon(std::int32_t key, std::int32_t kind, FMICharacter* owner);
-    void removeKeyedEmotionIcon(std::int32_t key);
+    // ---- layouts and elements (null outside initialize .. finalize)
+    vantor::UIDataBase* advertiseLayout1() const { return m_layouts[0]; }
+    vantor::UIDataBase* advertiseLayout2() const { return m_layouts[1]; }
+    vantor::UIDataBase* advertiseLayout3() const { return m_layouts[2]; }
+    vantor::UIDataBase* memberStatusLayout() const { return m_layouts[3]; }
+    FMChangeInfo* changeInfo() const { return m_changeInfo; }
+    FMAdvertiseLog* itemImageLog() const { return m_itemImageLog; }
+    FMAdvertiseLog* tweetLog() const { return m_tweetLog; }
+    FMAdvertiseLog* marquee() const { return m_marquee; }
+    FMSquadStatus* squadStatus() const { return m_squadStatus; }
+    FMProgressNotice* progressNotice() const { return m_progressNotice; }
 
-    const std::map<std::int32_t, EmotionIcon>& emotionIcons() const { return m_icons; }
-    const std::map<std::int32_t, EmotionIcon>& keyedEmotionIcons() const { return m_keyed; }
-
-    FMCallLog calls;
+    // Tests: puts a log element made with vantor::newObject in place of the item image log,
+    // the remark log or the marquee (owned from then on; the old one is deleted).
+    enum class LogSlot : std::int32_t { kItemImageLog, kTweetLog, kMarquee };
+    void replaceLog(LogSlot slot, FMAdvertiseLog* element);
 
 private:
-    void dropHelp(bool force);
+    struct MapNameBanner {
+        vantor::UINode* node = nullptr;
+        vantor::UIText* text = nullptr;
+        bool hasName = false;
+    };
 
-    std::map<std::int32_t, EmotionIcon> m_icons;
-    std::map<std::int32_t, EmotionIcon> m_keyed;
-    std::map<std::int32_t, GimmickIcon> m_gimmickIcons;
-    std::int32_t m_helpId = -1;
-    std::int32_t m_changeInfoId = -1;
+    void setEmotion(EmotionIcons& icons, std::int32_t key, std::int32_t type,
+                    FMICharacter* character);
+    void characterIconPass(float dt);
+    void gimmickIconPass(float dt);
+    void promptPass(float dt);
+    void deletePromptIcon();
+
+    vantor::UIDataBase* m_layouts[4] = {nullptr, nullptr, nullptr, nullptr};
+    FMChangeInfo* m_changeInfo = nullptr;
+    FMAdvertiseLog* m_itemImageLog = nullptr;
+    FMAdvertiseLog* m_tweetLog = nullptr;
+    FMAdvertiseLog* m_marquee = nullptr;
+    FMSquadStatus* m_squadStatus = nullptr;
+    FMProgressNotice* m_progressNotice = nullptr;
+    MapNameBanner* m_mapNameBanner = nullptr;
+    float m_mapNameHoldTime = 0.0f;
+    EmotionIcons m_characterIcons;
+    EmotionIcons m_enemyIcons;
+    std::int32_t m_promptIconId = -1;
+    FMIconEmotion* m_promptIcon = nullptr;
+    GimmickIcons m_gimmickIcons;
 };

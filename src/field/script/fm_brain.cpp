@@ -145,13 +145,13 @@ bool FMBrainEvent::update(float dt) {
 void FMIBrain::setEmotionIcon(std::int32_t kind) {
     FMAdvertiseCore* core = FMAdvertiseCore::instance();
     if (core == nullptr || chara == nullptr) return;
-    core->setEmotionIcon(chara->charaId, kind, chara, 1);
+    core->setCharacterEmotion(chara->charaId, kind, chara);
 }
 
 void FMIBrain::unsetEmotionIcon() {
     FMAdvertiseCore* core = FMAdvertiseCore::instance();
     if (core == nullptr || chara == nullptr) return;
-    core->removeEmotionIcon(chara->charaId);
+    core->removeCharacterEmotion(chara->charaId);
 }
 
 Vector4 FMIBrain::getPositionToPlayerEscape(float) const { return fm_brain_detail::kZero; }

@@ -197,13 +197,13 @@ void FMBrainEnemy::applyDataScale() {
 void FMBrainEnemy::setEmotionIcon(std::int32_t kind) {
     FMAdvertiseCore* core = FMAdvertiseCore::instance();
     if (core == nullptr || chara == nullptr) return;
-    core->setKeyedEmotionIcon(chara->iconKey, kind, chara);
+    core->setEnemyEmotion(chara->iconKey, kind, chara);
 }
 
 void FMBrainEnemy::unsetEmotionIcon() {
     FMAdvertiseCore* core = FMAdvertiseCore::instance();
     if (core == nullptr || chara == nullptr) return;
-    core->removeKeyedEmotionIcon(chara->iconKey);
+    core->removeEnemyEmotion(chara->iconKey);
 }
 
 float FMBrainEnemy::getWaitTime() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_icon.h"
 #include "field/script/fm_brain_enemy_test_support.h"
 #include "testing/debug_output.h"
 
@@ -166,8 +167,8 @@ TEST_F(EnemyBrainTest, AScriptBuiltEnemyAnswersNeutrallyAndPlacesNothing) {
                                brain.pointBehindPlayer()};
     for (const Vector4& v : vectors) expectNear(v, kZero, 0.0f);
     brain.setEmotionIcon(13);
-    EXPECT_TRUE(advertise.keyedEmotionIcons().empty());
-    EXPECT_TRUE(advertise.emotionIcons().empty());
+    EXPECT_TRUE(advertise.enemyIcons().empty());
+    EXPECT_TRUE(advertise.characterIcons().empty());
     brain.unsetEmotionIcon();
     brain.setAiMode(1);
     EXPECT_TRUE(traceLines().empty());
@@ -185,7 +186,7 @@ e.setEmotionIcon(EMOTION_ICON_ENEMY_EX);
     ASSERT_EQ(core->loadScript("enemy_made", 0), 0);
     EXPECT_EQ(core->runScript("enemy_made"), 0);
     EXPECT_EQ(printed, "true true false false true 0");
-    EXPECT_TRUE(advertise.keyedEmotionIcons().empty());
+    EXPECT_TRUE(advertise.enemyIcons().empty());
 }
 
 TEST_F(EnemyBrainTest, AScriptThatDoesNotLoadIsNamedOnceAndTheSymbolStands) {
@@ -397,13 +398,14 @@ c.setEmotionIcon(EMOTION_ICON_ENEMY_EX);
     EXPECT_EQ(core->runScript("enemy_probe"), 0);
     e.updating = 0;
     EXPECT_EQ(printed, "true true true false true");
-    ASSERT_EQ(advertise.keyedEmotionIcons().count(kSymbol), 1u);
-    const FMAdvertiseCore::EmotionIcon& icon = advertise.keyedEmotionIcons().at(kSymbol);
-    EXPECT_EQ(icon.kind, 13);
-    EXPECT_EQ(icon.owner, &e);
-    EXPECT_TRUE(advertise.emotionIcons().empty()) << "nothing under the character number";
+    ASSERT_EQ(advertise.enemyIcons().count(kSymbol), 1u);
+    const FMAdvertiseCore::EmotionIcon& icon = advertise.enemyIcons().at(kSymbol);
+    EXPECT_EQ(icon.type, 13);
+    ASSERT_NE(icon.icon, nullptr);
+    EXPECT_EQ(icon.icon->owner(), &e);
+    EXPECT_TRUE(advertise.characterIcons().empty()) << "nothing under the character number";
     brain.unsetEmotionIcon();
-    EXPECT_TRUE(advertise.keyedEmotionIcons().empty());
+    EXPECT_TRUE(advertise.enemyIcons().empty());
 }
 
 // ---- the sample scripts
@@ -445,7 +447,7 @@ TEST_F(SampleEnemyScriptTest, TheWandererTurnsOnThePlayerAndTheLeaverWalksOff) {
     }
     EXPECT_GT(farthest, 50.0f);
     EXPECT_LE(farthest, 300.0f * std::sqrt(2.0f) + 1.0f);
-    EXPECT_TRUE(advertise.keyedEmotionIcons().empty());
+    EXPECT_TRUE(advertise.enemyIcons().empty());
     EXPECT_FALSE(brain.getIsRange());
 
     // The player three metres off, 40 degrees from its facing: the icon, and it turns and runs.
@@ -455,18 +457,18 @@ TEST_F(SampleEnemyScriptTest, TheWandererTurnsOnThePlayerAndTheLeaverWalksOff) {
     player->setPosition(
         {at.x + std::sin(toward) * 300.0f, 0.0f, at.z + std::cos(toward) * 300.0f, 0.0f});
     e.update(kDt);
-    ASSERT_EQ(advertise.keyedEmotionIcons().count(kSymbol), 1u);
-    EXPECT_EQ(advertise.keyedEmotionIcons().at(kSymbol).kind, 13);
+    ASSERT_EQ(advertise.enemyIcons().count(kSymbol), 1u);
+    EXPECT_EQ(advertise.enemyIcons().at(kSymbol).type, 13);
     EXPECT_TRUE(brain.getIsRange());
     for (int f = 0; f < 10; ++f) e.update(kDt);
     EXPECT_LT(horizontalDistance(e.getPosition(), player->getPosition()), 300.0f - 100.0f);
     EXPECT_NEAR(std::remainder(e.getBrainRotation().y - toward, 6.2831855f), 0.0f, 0.05f);
-    EXPECT_EQ(advertise.keyedEmotionIcons().count(kSymbol), 1u);
+    EXPECT_EQ(advertise.enemyIcons().count(kSymbol), 1u);
 
     // The player gone: the icon goes and it walks home.
     player->setPosition({50000.0f, 0.0f, 50000.0f, 0.0f});
     e.update(kDt);
-    EXPECT_TRUE(advertise.keyedEmotionIcons().empty());
+    EXPECT_TRUE(advertise.enemyIcons().empty());
     EXPECT_FALSE(brain.getIsRange());
     ASSERT_TRUE(brain.isMovePosition());
     const Vector4 heading = brain.positionMover->getMoveData()->getEnd();

@@ -17,6 +17,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
 #include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_icon.h"
 #include "field/world/fm_portal_core.h"
 #include "scene/chara/chara_base.h"
 #include "scene/curve/curve_test_support.h"
@@ -668,14 +669,14 @@ TEST(FMBrain, EmotionIconsAreKeyedByTheCharacterId) {
     brain.unsetEmotionIcon();
     FMAdvertiseCore advertise;
     brain.setEmotionIcon(4);
-    ASSERT_EQ(advertise.emotionIcons().count(421), 1u);
-    const FMAdvertiseCore::EmotionIcon& icon = advertise.emotionIcons().at(421);
-    EXPECT_EQ(icon.kind, 4);
-    EXPECT_EQ(icon.owner, &owner.character);
-    EXPECT_EQ(icon.flag, 1);
-    EXPECT_TRUE(advertise.keyedEmotionIcons().empty());
+    ASSERT_EQ(advertise.characterIcons().count(421), 1u);
+    const FMAdvertiseCore::EmotionIcon& icon = advertise.characterIcons().at(421);
+    EXPECT_EQ(icon.type, 4);
+    ASSERT_NE(icon.icon, nullptr);
+    EXPECT_EQ(icon.icon->owner(), &owner.character);
+    EXPECT_TRUE(advertise.enemyIcons().empty());
     brain.unsetEmotionIcon();
-    EXPECT_TRUE(advertise.emotionIcons().empty());
+    EXPECT_TRUE(advertise.characterIcons().empty());
 }
 
 // ---- a brain without a character
@@ -718,7 +719,7 @@ TEST(FMBrain, WithoutACharacterEveryOperationIsNeutral) {
         {"isHitPreCollision", brain.isHitPreCollision(), 0},
         {"isMovePosition", brain.isMovePosition(), 0},
         {"isMoveRotation", brain.isMoveRotation(), 0},
-        {"icons shown", static_cast<std::int32_t>(advertise.emotionIcons().size()), 0},
+        {"icons shown", static_cast<std::int32_t>(advertise.characterIcons().size()), 0},
     };
     for (const Row& row : rows) EXPECT_EQ(row.actual, row.expected) << row.what;
     struct VectorRow {

@@ -26,6 +26,7 @@
 #include "field/chara/fm_object.h"
 #include "field/chara/fm_player.h"
 #include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_change_info.h"
 #include "field/script/fm_brain.h"
 #include "field/state/fm_state_core.h"
 #include "field/state/fm_state_normal.h"
@@ -181,15 +182,15 @@ TEST(FieldEventStateLink, ThePromptIconGoesForcedAndTheGuideIsReset) {
     FMStateEvent state(1, false, 0);
     FMStateEventLink& link = fmStateEventLink();
     FMAdvertiseCore advertise;
-    advertise.showButtonHelp(FMAdvertiseCore::kTalkHelpId, 1, -1);
-    advertise.showMapChangeInfo(4, "Change Map");
+    advertise.initialize();
+    ASSERT_NE(advertise.changeInfo(), nullptr);
+    advertise.setPromptIcon(FMAdvertiseCore::kTalkPromptId, 1, -1);
+    advertise.showGuide(4, "Change Map");
     link.run(FMEventStep::kHidePromptIcon, state);
-    EXPECT_EQ(advertise.buttonHelpId(), -1) << "even the talk prompt";
-    EXPECT_EQ(advertise.mapChangeInfoId(), 4);
+    EXPECT_EQ(advertise.promptIconId(), -1) << "even the talk prompt";
+    EXPECT_EQ(advertise.changeInfo()->ownerKey(), 4);
     link.run(FMEventStep::kResetGuide, state);
-    EXPECT_EQ(advertise.mapChangeInfoId(), -1);
-    EXPECT_TRUE(advertise.calls.has("hidePromptIcon 1"));
-    EXPECT_TRUE(advertise.calls.has("resetGuide"));
+    EXPECT_EQ(advertise.changeInfo()->ownerKey(), -1);
 }
 
 TEST(FieldEventStateLink, TheRecipeIdeasAreEvaluatedAgain) {

@@ -402,6 +402,8 @@ TEST_F(HandOverTest, OnlyAChangeAmongTheFirstFourMembersReloadsTheParty) {
         frame();
         forget();
         clearCharaRegistryLog();
+        if (FMAdvertiseCore* shown = FMAdvertiseCore::instance())
+            shown->setPromptIcon(FMAdvertiseCore::kTalkPromptId, 0, -1);
         party.setRoster(c.after);
         EXPECT_EQ(framesToLeave(), 1);
 
@@ -416,11 +418,10 @@ TEST_F(HandOverTest, OnlyAChangeAmongTheFirstFourMembersReloadsTheParty) {
         EXPECT_EQ(reloads, expected);
         FMAdvertiseCore* advertise = FMAdvertiseCore::instance();
         ASSERT_NE(advertise, nullptr);
-        EXPECT_EQ(advertise->calls.has("hideTalkHelp"), c.reload);
+        EXPECT_EQ(advertise->promptIconId(), c.reload ? -1 : FMAdvertiseCore::kTalkPromptId);
         EXPECT_EQ(indicator->isActive(), c.reload);
         // Every time: the calendar HUD of the map is shown again.
         EXPECT_EQ(menu.calls, Lines{"shown"});
-        advertise->calls.clear();
     }
 }
 

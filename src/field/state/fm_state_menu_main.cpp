@@ -98,6 +98,6 @@ void FMStateMenuMain::reloadParty() {
     if (world != nullptr) world->reloadCharacters();
     prepareCharaRegistry(1, 0, 0);
     if (world != nullptr) world->rebuildPeople(world->getFieldMapId());
-    if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance()) advertise->hideTalkHelp();
+    if (FMAdvertiseCore* advertise = FMAdvertiseCore::instance()) advertise->hideTalkPromptIcon();
     if (vantor::VNNowLoading* indicator = vantor::getNowLoading()) indicator->setActive(true, true);
 }

@@ -152,6 +152,7 @@ FMWorld::~FMWorld() {
     vantor::deleteObject(m_tweet);
     vantor::deleteObject(m_marquee);
     vantor::deleteObject(m_minimap);
+    m_minimap = nullptr;
     vantor::deleteObject(m_environment);
     vantor::deleteObject(m_listener);
     m_useItems.clear();
@@ -172,7 +173,7 @@ void FMWorld::initialize() {
     if (m_collectLevel != nullptr) m_collectLevel->reset();
     if (m_itemLog != nullptr) m_itemLog->initialize();
     if (m_tweet != nullptr) m_tweet->initialize();
-    if (m_minimap != nullptr) m_minimap->initialize();
+    if (m_minimap != nullptr) m_minimap->loadEffects();
     note("initialize");
 }
 
@@ -304,6 +305,7 @@ bool FMWorld::draw() {
             note("calendar refreshNode");
         }
         if (m_minimap != nullptr) {
+            m_minimap->updateTransforms();
             m_minimap->draw();
             note("minimap draw");
         }
@@ -359,7 +361,7 @@ void FMWorld::onEventStart() {
     if (m_elements != nullptr) m_elements->onEventStart();
     if (m_contrast != nullptr) m_contrast->onReset();
     if (m_pictures != nullptr) m_pictures->onReset();
-    if (FMAdvertiseCore* advertise = advertiseCoreOf(m_elements)) advertise->hideButtonHelp(true);
+    if (FMAdvertiseCore* advertise = advertiseCoreOf(m_elements)) advertise->hidePromptIcon(true);
     note("onEventStart");
 }
 
@@ -530,13 +532,16 @@ void FMWorld::updateCalendarKind(std::int32_t map) {
 
 void FMWorld::refreshMinimap(std::int32_t map) {
     if (m_minimap == nullptr) return;
-    m_minimap->rebuild(map);
-    m_minimap->refreshSymbols();
+    m_minimap->setMap(map);
+    m_minimap->clearSymbols();
+    m_minimap->buildSymbols();
     note("minimap rebuild " + std::to_string(map));
 }
 
 void FMWorld::updateMinimapSymbols() {
-    if (m_minimap != nullptr) m_minimap->refreshSymbols();
+    if (m_minimap == nullptr) return;
+    m_minimap->clearSymbols();
+    m_minimap->buildSymbols();
 }
 
 void FMWorld::followCameraTarget() {

@@ -24,6 +24,7 @@
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/hud/fm_minimap.h"
+#include "field/hud/fm_squad_status.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
@@ -53,6 +54,11 @@ constexpr std::int32_t kShortcutMap = 228;
 constexpr std::int32_t kKnownMapLevel = 10;
 constexpr std::int32_t kHomeCounter = 10;
 constexpr float kAdvertiseDisplaySeconds = 2.5f;
+
+// The party panel is hidden on map 0 and on the maps of area kinds 19 to 21.
+bool hudPartyPanelShown(std::int32_t map) {
+    return map != kEntryHomeMap && !FMDataInfomation::isFieldMapKind19to21(map);
+}
 
 std::string formatEntry(const FMEntryRecord& entry) {
     char text[128];
@@ -155,7 +161,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
             currentAreaKind = kind;
             if (m_collectLevel != nullptr) {
                 for (std::int32_t level = 0; level <= m_collectLevel->level(); ++level)
-                    if (m_minimap != nullptr) m_minimap->showCollectLevel(level, true);
+                    if (m_minimap != nullptr) m_minimap->lightCollectPart(level, true);
                 m_collectLevel->restartForArea();
             }
             rebuild = false;
@@ -182,9 +188,11 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
         }
         note("characters enemy candidates " + std::to_string(map));
         if (FMAdvertiseCore* advertise = m_elements ? m_elements->advertiseCore() : nullptr) {
-            advertise->setMap(map);
-            advertise->resetForMap();
-            advertise->setDisplayTime(kAdvertiseDisplaySeconds);
+            advertise->setMapName(map);
+            advertise->updateMapNameBanner(false, 0.0f);
+            advertise->setMapNameHoldTime(kAdvertiseDisplaySeconds);
+            if (FMSquadStatus* panel = advertise->squadStatus())
+                panel->setEnabled(hudPartyPanelShown(getFieldMapId()), false);
         }
         note("advertise setMap " + std::to_string(map));
         refreshWorldShaderStates(m_stage != nullptr ? m_stage->sceneManager() : nullptr);
@@ -268,12 +276,12 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
     if (FMStateCore* states = FMStateCore::instance()) states->skipNormalInput = true;
     fieldModeLink().requestFixedStep();
     note("arrival");
+    if (m_minimap != nullptr) m_minimap->setShown(true);
     refreshMinimap(currentMap);
     updateCalendarKind(currentMap);
     if (FMAdvertiseCore* advertise = m_elements ? m_elements->advertiseCore() : nullptr) {
-        const std::int32_t inUse = getFieldMapId();
-        advertise->showPartyPanel(inUse != kEntryHomeMap &&
-                                  !FMDataInfomation::isFieldMapKind19to21(inUse));
+        if (FMSquadStatus* panel = advertise->squadStatus())
+            panel->setEnabled(hudPartyPanelShown(getFieldMapId()), false);
     }
     fieldModeLink().setRepeatPass(true);
     note("repeat pass");

@@ -288,11 +288,12 @@ TEST_F(WorldTest, SuspendForgetsTheWeatherEffectWithoutStoppingIt) {
 
 TEST_F(WorldTest, AnEventWithAnIdStopsTheLoopAndTheVoiceAtItsStart) {
     FMWorld& w = enterPlain();
+    elementsOf(w).advertiseCore()->setPromptIcon(FMAdvertiseCore::kTalkPromptId, 0, -1);
     startEvent(-1);
     w.onEventStart();
     EXPECT_TRUE(soundLines().empty()) << "an event without an id keeps the loop";
     EXPECT_TRUE(elementsOf(w).calls.has("onEventStart"));
-    EXPECT_TRUE(elementsOf(w).advertiseCore()->calls.has("hideButtonHelp 1"));
+    EXPECT_EQ(elementsOf(w).advertiseCore()->promptIconId(), -1) << "even the talk prompt goes";
     forget();
     startEvent(12);
     w.onEventStart();
@@ -329,7 +330,7 @@ TEST_F(WorldTest, TheEventEndResetsThePlayerCameraMusicRegistryAndMinimap) {
     EXPECT_FLOAT_EQ(controller->getYaw(), 0.5f + 3.14159265f) << "behind the leader";
     EXPECT_EQ(w.pendingMusic, 20) << "map 20's day music is chosen";
     EXPECT_TRUE(w.calls.has("prepareCharaRegistry 1 1 1"));
-    EXPECT_TRUE(w.minimap()->calls.has("rebuild 20"));
+    EXPECT_TRUE(w.minimap()->calls.has("setMap 20"));
     EXPECT_TRUE(elementsOf(w).calls.has("onEventEnd"));
     EXPECT_TRUE(charactersOf(w).calls.has("refreshTalkIcons"));
     EXPECT_TRUE(w.minimapRefresh);
@@ -337,7 +338,7 @@ TEST_F(WorldTest, TheEventEndResetsThePlayerCameraMusicRegistryAndMinimap) {
     w.minimapRefresh = false;
     w.minimap()->calls.clear();
     w.resumeAfterEvent();
-    EXPECT_FALSE(w.minimap()->calls.has("rebuild 20"));
+    EXPECT_FALSE(w.minimap()->calls.has("setMap 20"));
     EXPECT_TRUE(w.minimapRefresh);
 }
 

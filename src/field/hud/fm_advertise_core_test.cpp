@@ -1,0 +1,362 @@
+// The field HUD manager over small layouts of the test's own: initialize and finalize, the
+// prompt icon's rules, the event and encounter rules of the update, the registries and the
+// map-name banner.
+#include "field/hud/fm_advertise_core.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/modes/core/object_heap.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
+#include "field/data/fm_data_infomation.h"
+#include "field/hud/fm_change_info.h"
+#include "field/hud/fm_icon.h"
+#include "field/hud/fm_progress_notice.h"
+#include "field/hud/fm_squad_status.h"
+#include "field/state/fm_state_core.h"
+#include "field/world/field_mode_link.h"
+#include "testing/ui_layout_writer.h"
+#include "ui/database/ui_database.h"
+#include "ui/database/ui_layout_test_support.h"
+#include "ui/node/ui_node.h"
+
+namespace fm_advertise_core_test {
+namespace {
+
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+
+z64test::UILayoutElement el(const char* tag, Attrs attributes,
+                            std::vector<z64test::UILayoutElement> children = {}) {
+    return {tag, std::move(attributes), std::move(children)};
+}
+
+std::string layoutXml(std::vector<z64test::UILayoutElement> children) {
+    return z64test::uiLayoutXml(el("root", {}, std::move(children)));
+}
+
+// A log element that counts its steps.
+class CountingLog : public FMAdvertiseLog {
+public:
+    bool update(float /*dt*/) override {
+        ++steps;
+        return true;
+    }
+    int steps = 0;
+};
+
+// The field mode's event runner for the update's event rules.
+class RunnerLink : public FieldModeLink {
+public:
+    EventRunner* eventRunner() override { return &runner; }
+    EventRunner runner{nullptr};
+};
+
+class AdvertiseCoreTest : public vantor::testing::UILayoutTest {
+protected:
+    void SetUp() override {
+        UILayoutTest::SetUp();
+        if (HasFatalFailure()) return;
+        write(FMAdvertiseCore::kAdvertiseLayout1Path,
+              layoutXml({el("node", {{"name", "fm_icon"}})}));
+        write(FMAdvertiseCore::kAdvertiseLayout2Path,
+              layoutXml({el("node", {{"name", "fm_guide"}}, {el("text", {{"name", "text_3"}})}),
+                         el("node", {{"name", "progress_notice"}}),
+                         el("node", {{"name", "now_map_name"}, {"pos", "500,40,3"}},
+                            {el("text", {{"name", "map_name_text"}})})}));
+        write(FMAdvertiseCore::kAdvertiseLayout3Path,
+              layoutXml({el("node", {{"name", "retry_win"}, {"pos", "7,8,9"}})}));
+        write(FMAdvertiseCore::kMemberStatusLayoutPath,
+              layoutXml({el("image", {{"name", "lpbg"}}),
+                         el("node", {{"name", "top"}}, {el("node", {{"name", "lp_list"}})})}));
+        setFieldModeLink(&link);
+    }
+    void TearDown() override {
+        setFieldModeLink(nullptr);
+        UILayoutTest::TearDown();
+    }
+    void write(const std::string& path, const std::string& text) {
+        writeHost(path, vantor::files_test::bytesOf(text));
+    }
+    void startEvent(std::int32_t eventIndex) {
+        EventStartParam param;
+        param.eventIndex = eventIndex;
+        ASSERT_TRUE(link.runner.pushEvent(vantor::newObject<Event>(param, &link.runner), 0));
+    }
+
+    RunnerLink link;
+};
+
+TEST_F(AdvertiseCoreTest, InitializeBuildsTheHudInItsLayoutsAndFinalizeTakesItDown) {
+    FMAdvertiseCore hud;
+    EXPECT_EQ(FMAdvertiseCore::instance(), &hud);
+    EXPECT_EQ(hud.promptIconId(), -1);
+    hud.initialize();
+    const char* const paths[] = {
+        FMAdvertiseCore::kAdvertiseLayout1Path, FMAdvertiseCore::kAdvertiseLayout2Path,
+        FMAdvertiseCore::kAdvertiseLayout3Path, FMAdvertiseCore::kMemberStatusLayoutPath};
+    vantor::UIDataBase* const layouts[] = {hud.advertiseLayout1(), hud.advertiseLayout2(),
+                                           hud.advertiseLayout3(), hud.memberStatusLayout()};
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_NE(layouts[n], nullptr) << n;
+        EXPECT_EQ(layouts[n]->fileName(), paths[n]);
+        EXPECT_NE(layouts[n]->getRoot(), nullptr) << paths[n];
+    }
+    // Each element on its layout.
+    ASSERT_NE(hud.itemImageLog(), nullptr);
+    EXPECT_EQ(hud.itemImageLog()->layout, hud.advertiseLayout3());
+    EXPECT_EQ(hud.tweetLog()->layout, hud.advertiseLayout2());
+    EXPECT_EQ(hud.marquee()->layout, hud.advertiseLayout2());
+    EXPECT_EQ(hud.changeInfo()->layout, hud.advertiseLayout2());
+    ASSERT_NE(hud.progressNotice(), nullptr);
+    ASSERT_NE(hud.squadStatus(), nullptr);
+    // The panel is built and hidden, its flag kept.
+    EXPECT_FALSE(hud.memberStatusLayout()->getRoot()->isVisible());
+    EXPECT_TRUE(hud.squadStatus()->isEnabled());
+    // The banner: found, empty and hidden.
+    ASSERT_NE(hud.mapNameNode(), nullptr);
+    EXPECT_EQ(hud.mapNameNode(), hud.advertiseLayout2()->getRoot()->findNode("now_map_name"));
+    EXPECT_NE(hud.mapNameText(), nullptr);
+    EXPECT_FALSE(hud.mapNameNode()->isVisible());
+    const vantor::UINode* retry = hud.advertiseLayout3()->getRoot()->findNode("retry_win");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->position.x, -330.0f);
+    EXPECT_EQ(retry->position.y, 180.0f);
+    EXPECT_EQ(retry->position.z, 0.0f);
+    EXPECT_EQ(retry->position.w, 0.0f);
+
+    hud.setCharacterEmotion(3, 1, nullptr);
+    hud.setEnemyEmotion(4, 1, nullptr);
+    hud.setGimmickIcon(5, 0);
+    hud.setPromptIcon(6, 0, -1);
+    EXPECT_TRUE(hud.update(1.0f / 60.0f));
+    EXPECT_TRUE(hud.draw());
+    EXPECT_TRUE(hud.updateTransforms());
+    hud.finalize();
+    EXPECT_TRUE(hud.characterIcons().empty());
+    EXPECT_TRUE(hud.enemyIcons().empty());
+    EXPECT_TRUE(hud.gimmickIcons().empty());
+    EXPECT_EQ(hud.promptIcon(), nullptr);
+    EXPECT_EQ(hud.promptIconId(), -1);
+    EXPECT_EQ(hud.advertiseLayout1(), nullptr);
+    EXPECT_EQ(hud.memberStatusLayout(), nullptr);
+    EXPECT_EQ(hud.changeInfo(), nullptr);
+    EXPECT_EQ(hud.squadStatus(), nullptr);
+    EXPECT_EQ(hud.mapNameNode(), nullptr);
+    // Without layouts everything is inert.
+    EXPECT_TRUE(hud.update(0.1f));
+    EXPECT_TRUE(hud.draw());
+}
+
+TEST_F(AdvertiseCoreTest, ThePromptIconBelongsToOneIdAndTheTalkPromptIsKeptUnlessForced) {
+    FMAdvertiseCore hud;
+    hud.initialize();
+    hud.setPromptIcon(4, 7, -1);
+    const FMIconEmotion* first = hud.promptIcon();
+    ASSERT_NE(first, nullptr);
+    for (int frame = 0; frame < 3; ++frame) hud.setPromptIcon(4, 7, -1);
+    EXPECT_EQ(hud.promptIcon(), first) << "the same id keeps its icon";
+    hud.setPromptIcon(5, 7, 2);
+    EXPECT_EQ(hud.promptIconId(), 5);
+    EXPECT_NE(hud.promptIcon(), nullptr);
+
+    struct Case {
+        const char* what;
+        std::int32_t shown;
+        int hide;  // 0 unforced, 1 forced, 2 the talk prompt only
+        std::int32_t after;
+    };
+    const Case cases[] = {
+        {"unforced keeps the talk prompt", 999, 0, 999},
+        {"unforced removes another", 5, 0, -1},
+        {"forced removes the talk prompt", 999, 1, -1},
+        {"the talk-only hide removes the talk prompt", 999, 2, -1},
+        {"the talk-only hide keeps another", 5, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.hidePromptIcon(true);
+        hud.setPromptIcon(c.shown, 1, -1);
+        if (c.hide == 2)
+            hud.hideTalkPromptIcon();
+        else
+            hud.hidePromptIcon(c.hide == 1);
+        EXPECT_EQ(hud.promptIconId(), c.after);
+        EXPECT_EQ(hud.promptIcon() != nullptr, c.after != -1);
+    }
+}
+
+TEST_F(AdvertiseCoreTest, AnEventRemovesAllButTheTalkPromptAndHoldsTheItemImageLogOff) {
+    FMAdvertiseCore hud;
+    hud.initialize();
+    startEvent(-1);
+    hud.setPromptIcon(5, 1, -1);
+    hud.update(0.1f);
+    EXPECT_EQ(hud.promptIconId(), -1);
+    EXPECT_FALSE(hud.itemImageLog()->isEnabled()) << "forced off";
+    hud.setPromptIcon(999, 1, -1);
+    hud.update(0.1f);
+    EXPECT_EQ(hud.promptIconId(), 999) << "the talk prompt stays";
+    link.runner.finishCurrentEvent();
+    ASSERT_FALSE(link.runner.isRunning());
+    hud.update(0.1f);
+    EXPECT_TRUE(hud.itemImageLog()->isEnabled()) << "forced on after the event";
+}
+
+TEST_F(AdvertiseCoreTest, TheLogsRestDuringEncountersAndAllThreeDuringAnEventWithAnId) {
+    FMStateCore* states = FMStateCore::create();
+    ASSERT_NE(states, nullptr);
+    FMAdvertiseCore hud;
+    hud.initialize();
+    struct Case {
+        const char* what;
+        std::int32_t state;
+        std::int32_t event;  // -2 none
+        bool logs;
+        bool marquee;
+    };
+    const Case cases[] = {
+        {"free walking", 0, -2, true, true},           {"an encounter", 7, -2, false, true},
+        {"a forced encounter", 22, -2, false, true},   {"a talk", 41, -2, true, true},
+        {"an event without an id", 0, -1, true, true}, {"an event with an id", 0, 12, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* image = vantor::newObject<CountingLog>();
+        auto* tweet = vantor::newObject<CountingLog>();
+        auto* marquee = vantor::newObject<CountingLog>();
+        hud.replaceLog(FMAdvertiseCore::LogSlot::kItemImageLog, image);
+        hud.replaceLog(FMAdvertiseCore::LogSlot::kTweetLog, tweet);
+        hud.replaceLog(FMAdvertiseCore::LogSlot::kMarquee, marquee);
+        states->setCurrentStateType(c.state);
+        if (c.event != -2) startEvent(c.event);
+        hud.update(0.1f);
+        while (link.runner.isRunning()) link.runner.finishCurrentEvent();
+        EXPECT_EQ(image->steps, c.logs ? 1 : 0);
+        EXPECT_EQ(tweet->steps, c.logs ? 1 : 0);
+        EXPECT_EQ(marquee->steps, c.marquee ? 1 : 0);
+    }
+    hud.finalize();
+    FMStateCore::destroy();
+}
+
+TEST_F(AdvertiseCoreTest, RegistriesMakeIconsOnDemandAndIgnoreAbsentKeys) {
+    FMAdvertiseCore hud;
+    hud.initialize();
+    // Absent keys: nothing happens.
+    hud.removeCharacterEmotion(1);
+    hud.removeEnemyEmotion(1);
+    hud.removeGimmickIcon(1);
+    hud.setCharacterEmotionEnabled(1, true, true);
+    hud.setEnemyEmotionEnabled(1, true, true);
+    hud.setGimmickIconEnabled(1, true, true);
+    hud.startGimmickIconBlink(1, 0.5f);
+    hud.stopGimmickIconBlink(1);
+    EXPECT_TRUE(hud.characterIcons().empty());
+    EXPECT_TRUE(hud.enemyIcons().empty());
+    EXPECT_FALSE(hud.hasGimmickIcon(1));
+
+    // A set makes the icon and gives it the type; a second set keeps the icon.
+    hud.setCharacterEmotion(3, 7, nullptr);
+    ASSERT_EQ(hud.characterIcons().count(3), 1u);
+    const FMIconEmotion* icon = hud.characterIcons().at(3).icon;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(hud.characterIcons().at(3).type, 7);
+    hud.setCharacterEmotion(3, 13, nullptr);
+    EXPECT_EQ(hud.characterIcons().at(3).icon, icon);
+    EXPECT_EQ(hud.characterIcons().at(3).type, 13);
+    hud.setCharacterEmotionEnabled(3, false, true);
+    EXPECT_FALSE(icon->isEnabled());
+    hud.setCharacterEmotionEnabled(3, true, true);
+    EXPECT_TRUE(icon->isEnabled());
+    EXPECT_TRUE(hud.enemyIcons().empty()) << "the registries are apart";
+    hud.setEnemyEmotion(3, 2, nullptr);
+    EXPECT_NE(hud.enemyIcons().at(3).icon, icon);
+    hud.removeCharacterEmotion(3);
+    EXPECT_TRUE(hud.characterIcons().empty());
+    EXPECT_EQ(hud.enemyIcons().size(), 1u);
+
+    // The gimmick blink: a ping-pong down from 1; a second start keeps period and phase.
+    hud.setGimmickIcon(9, 2);
+    FMIconGimmick* gimmick = hud.gimmickIcon(9);
+    ASSERT_NE(gimmick, nullptr);
+    hud.startGimmickIconBlink(9, 0.5f);
+    EXPECT_TRUE(gimmick->blinking);
+    EXPECT_FLOAT_EQ(gimmick->blink.getValue(), 1.0f);
+    gimmick->blink.update(0.25f);
+    EXPECT_NEAR(gimmick->blink.getValue(), 0.5f, 1e-5f);
+    hud.startGimmickIconBlink(9, 2.0f);
+    EXPECT_EQ(gimmick->blink.period, 0.5f);
+    EXPECT_NEAR(gimmick->blink.getValue(), 0.5f, 1e-5f);
+    gimmick->blink.update(0.25f);
+    EXPECT_NEAR(gimmick->blink.getValue(), 0.0f, 1e-5f);
+    hud.stopGimmickIconBlink(9);
+    EXPECT_FALSE(gimmick->blinking);
+    for (int n = 0; n < 5; ++n) {
+        gimmick->blink.update(0.3f);
+        EXPECT_EQ(gimmick->blink.getValue(), 1.0f) << "constant 1";
+    }
+    hud.setGimmickIconEnabled(9, false, true);
+    EXPECT_FALSE(gimmick->isEnabled());
+    hud.removeGimmickIcon(9);
+    EXPECT_FALSE(hud.hasGimmickIcon(9));
+}
+
+TEST_F(AdvertiseCoreTest, TheBannerEasesInToItsPlaceAndSlidesOutThenHides) {
+    FMDataInfomation table;
+    table.load();
+    FMAdvertiseCore hud;
+    hud.initialize();
+    vantor::UINode* banner = hud.mapNameNode();
+    ASSERT_NE(banner, nullptr);
+    constexpr float kFrame = 1.0f / 60.0f;
+
+    // No name yet: never eases in, but slides out.
+    banner->position = {900.0f, 40.0f, 3.0f, 5.0f};
+    hud.updateMapNameBanner(false, kFrame);
+    EXPECT_FLOAT_EQ(banner->position.x, 900.0f + 4000.0f * kFrame);
+
+    hud.setMapName(20);
+    hud.setMapName(100000);  // outside the table: the name stays
+    struct Case {
+        const char* what;
+        bool slideOut;
+        float x;
+        float dt;
+        float expectedX;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"eases a sixth of the way per frame from the left", false, 500.0f, kFrame,
+         500.0f + (964.0f - 500.0f) / 6.0f, true},
+        {"and from the right", false, 1200.0f, kFrame, 1200.0f - (1200.0f - 964.0f) / 6.0f, true},
+        {"lands on 964 when a step reaches it", false, 964.5f, 0.1f, 964.0f, true},
+        {"slides out at 4000 per second", true, 964.0f, kFrame, 964.0f + 4000.0f / 60.0f, true},
+        {"stops on 1290", true, 1280.0f, kFrame, 1290.0f, true},
+        {"then hides", true, 1290.0f, kFrame, 1290.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        banner->setVisible(true);
+        banner->position = {c.x, 40.0f, 3.0f, 5.0f};
+        hud.updateMapNameBanner(c.slideOut, c.dt);
+        EXPECT_NEAR(banner->position.x, c.expectedX, 1e-3f);
+        EXPECT_EQ(banner->isVisible(), c.visible);
+        EXPECT_EQ(banner->position.y, 40.0f);
+        EXPECT_EQ(banner->position.z, 3.0f);
+        EXPECT_EQ(banner->position.w, 5.0f);
+    }
+
+    // The hold after a map entry leaves the banner where it is.
+    hud.setMapNameHoldTime(FMAdvertiseCore::kMapNameHoldSeconds);
+    banner->position.x = 700.0f;
+    hud.update(1.0f);
+    EXPECT_FLOAT_EQ(hud.mapNameHoldTime(), 1.5f);
+    EXPECT_EQ(banner->position.x, 700.0f);
+}
+
+}  // namespace
+}  // namespace fm_advertise_core_test
