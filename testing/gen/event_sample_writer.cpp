@@ -25,6 +25,7 @@ constexpr std::int32_t kSetCaption = 0x75000037;
 constexpr std::int32_t kCaptionAlphaFade = 0x75000038;
 constexpr std::int32_t kWaitCaptionAlpha = 0x7500003A;
 constexpr std::int32_t kCaptionWaitTime = 0x7500003C;
+constexpr std::int32_t kPartyJoin = 0x77110001;
 // Event-mode set 4: the balloon and the caption mode.
 constexpr std::int32_t kBalloonAndCaptionSet = 4;
 // Caption "telop00" of the caption layout.
@@ -74,7 +75,7 @@ constexpr std::int32_t kRainEventWait = 50;  // hundredths
 constexpr std::int32_t kRainEventBox[6] = {-400, -500, -800, 0, 500, -400};
 
 // Event 921, the workshop's welcome, which the return home starts once: the balloon mode, one
-// page, the end word.
+// page, party members 1 and 2 joining the formation, the end word.
 constexpr std::int32_t kWelcomeEvent = 921;
 constexpr const char* kWelcomeScriptPath = "event/XG09/EVENT_XG09_150.ebd";
 constexpr const char* kWelcomeMessagePath = "event/XG09/EVENT_MESSAGE_XG09_150.ebm";
@@ -86,7 +87,8 @@ EventScript welcomeEventScript() {
     EventScriptSequence sequence;
     sequence.commands =
         eventWords({eventCommand(kOpenEventModeSet, {1}), eventCommand(kShowBalloonPage, {0}),
-                    eventCommand(kWaitBalloon), eventEnd()});
+                    eventCommand(kWaitBalloon), eventCommand(kPartyJoin, {1}),
+                    eventCommand(kPartyJoin, {2}), eventEnd()});
     script.sequences.push_back(sequence);
     return script;
 }

@@ -758,13 +758,16 @@ TEST_F(FieldWorkshopDamagedRun, WelcomeScriptJunk) {
 }
 
 // The welcome's messages missing, then of no format: named once as the event opens its balloon,
-// which has no page to show, so the event ends in the frame after its start, before any page
-// could be read; the map change finishes with it and the field goes on.
+// which has no page to show, so the event runs its last commands (the party's joins) and ends
+// within frames of its start, with no press to wait for; the map change finishes with it and the
+// field goes on.
 void expectWelcomeWithoutPages(const std::vector<std::string>& trace) {
     const int start = fieldFrameOf(trace, kWelcomeStart);
     ASSERT_GE(start, 0) << "the welcome did not start";
-    EXPECT_EQ(fieldFrameOf(trace, kWelcomeEnd), start + 1);
-    EXPECT_EQ(fieldFrameOf(trace, "field state finished FMStateChangeFieldMap 1"), start + 1);
+    const int end = fieldFrameOf(trace, kWelcomeEnd);
+    EXPECT_GT(end, start);
+    EXPECT_LE(end, start + 3) << "the welcome waited";
+    EXPECT_EQ(fieldFrameOf(trace, "field state finished FMStateChangeFieldMap 1"), end);
 }
 
 TEST_F(FieldWorkshopDamagedRun, WelcomeMessagesMissing) {
