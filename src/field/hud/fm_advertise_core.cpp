@@ -252,12 +252,16 @@ void FMAdvertiseCore::setMapName(std::int32_t mapIndex) {
     const char* name = row->name != nullptr ? row->name : "";
     if (m_mapNameBanner->text != nullptr) m_mapNameBanner->text->setText(name);
     m_mapNameBanner->hasName = name[0] != '\0';
+    fieldTrace(std::string("field banner \"") + name + "\"");
 }
 
 void FMAdvertiseCore::updateMapNameBanner(bool slideOut, float dt) {
     vantor::UINode* node = mapNameNode();
     if (node == nullptr) return;
     float& x = node->position.x;
+    // The golden runs trace the banner's arrivals at its place and its leaving.
+    const bool wasIn = x == kBannerRestX;
+    const bool wasShown = node->isVisible();
     if (!slideOut && m_mapNameBanner->hasName) {
         node->setVisible(true);
         const float e = std::fabs(x - kBannerRestX) * kBannerEase * dt;
@@ -267,6 +271,7 @@ void FMAdvertiseCore::updateMapNameBanner(bool slideOut, float dt) {
             x -= e;
         else
             x = kBannerRestX;
+        if (!wasIn && x == kBannerRestX) fieldTrace("field banner in");
     } else if (x < kBannerOutX) {
         const float v = kBannerSlideSpeed * dt;
         if (x < kBannerOutX - v)
@@ -277,6 +282,7 @@ void FMAdvertiseCore::updateMapNameBanner(bool slideOut, float dt) {
             x = kBannerOutX;
     } else {
         node->setVisible(false);
+        if (wasShown) fieldTrace("field banner out");
     }
 }
 

@@ -1,6 +1,9 @@
 // The guide text's fades, its owner key and the alpha it writes to its node.
 #include "field/hud/fm_change_info.h"
 
+#include <string>
+
+#include "field/world/field_trace.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"
 #include "ui/text/ui_text.h"
@@ -25,6 +28,7 @@ void FMChangeInfo::show(std::int32_t key, const char* text) {
     m_fade.moveTo(1.0f, kFadeSeconds);
     m_phase = kFadingIn;
     m_ownerKey = key;
+    fieldTrace("field guide show " + std::to_string(key));
 }
 
 void FMChangeInfo::hide(std::int32_t key) {
@@ -32,6 +36,7 @@ void FMChangeInfo::hide(std::int32_t key) {
     if (m_phase == kFadingIn || m_phase == kShown) {
         m_fade.moveTo(0.0f, kFadeSeconds);
         m_phase = kFadingOut;
+        fieldTrace("field guide hide " + std::to_string(key));
     } else if (m_phase == kIdle) {
         // A hide after the fade-out has ended frees the key for the next show.
         m_ownerKey = -1;
@@ -47,12 +52,16 @@ void FMChangeInfo::reset() {
 bool FMChangeInfo::update(float dt) {
     if (m_phase == kFadingIn) {
         m_fade.update(dt);
-        if (!m_fade.isRunning()) m_phase = kShown;
+        if (!m_fade.isRunning()) {
+            m_phase = kShown;
+            fieldTrace("field guide shown");
+        }
     } else if (m_phase == kFadingOut) {
         m_fade.update(dt);
         if (!m_fade.isRunning()) {
             setEnabled(false, false);
             m_phase = kIdle;
+            fieldTrace("field guide hidden");
         }
     }
     if (m_guideNode != nullptr) {
