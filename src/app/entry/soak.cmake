@@ -96,11 +96,11 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # menu and options and a new game into the field, with the end-game confirmation opened and
 # closed on the way; each fails when a frame runs more than WATCHDOG seconds of wall time or the
 # run does not end by itself. Seed 1 must reach the field, through the events of the new game,
-# and opens the options on the way; seeds 7 and 11 must reach the workshop (map 0) through map
+# and opens the options on the way; seeds 18 and 11 must reach the workshop (map 0) through map
 # 20's portal and the main menu and the town map over the field, and use the workshop's gimmicks
-# (field state types on the stack): seed 7 its sign (33), seed 11 its barrel (15), container (20),
-# cauldron (34, the mix screen), save point (37, the save menu) and training desk (44); both go
-# back through the door to map 20. On map 20 seed 4 walks in front of the farmer, who calls out,
+# (field state types on the stack): seed 18 its sign (33), seed 11 its barrel (15), container
+# (20), cauldron (34, the mix screen), save point (37, the save menu) and training desk (44); both
+# go back through the door to map 20. Both see the field HUD on every field frame. On map 20 seed 4 walks in front of the farmer, who calls out,
 # and talks to it, into the camera area by the north fence and, like seed 1, into event 5's
 # square, bringing rain; seed 22 walks it and opens the main menu.
 # Most frames now run on field map 20: about 120 to 130 s each under the sanitisers (built with
@@ -111,11 +111,11 @@ if(Z64_TSAN)
   math(EXPR Z64_MONKEY_WATCHDOG "${Z64_MONKEY_WATCHDOG} * 4")
   math(EXPR Z64_MONKEY_TIMEOUT "${Z64_MONKEY_TIMEOUT} * 4")
 endif()
-foreach(seed 1 4 7 11 22)
+foreach(seed 1 4 11 18 22)
   set(reach "")
   if(seed EQUAL 1)
     set(reach -DREACH=GAME_MODE_TYPE_INFO_TITLE,GAME_MODE_TYPE_INFO_BALLOON_BUC,GAME_MODE_TYPE_INFO_FIELDMAP)
-  elseif(seed EQUAL 7)
+  elseif(seed EQUAL 18)
     set(reach -DREACH=GAME_MODE_TYPE_INFO_MENU,GAME_MODE_TYPE_INFO_TOWNMAP -DREACH_MAPS=0
         -DREACH_STATES=33)
   elseif(seed EQUAL 11)
