@@ -7,6 +7,7 @@
 // ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -915,6 +916,121 @@ TEST_F(FieldWorkshopFailedSave, SlotWriteFails) {
     EXPECT_TRUE(after("field state finished FMStateGimmickExec 21"));
     EXPECT_TRUE(after(kSavePointHint));
     EXPECT_TRUE(after("layer0 [0] [40]")) << "no end-game confirmation";
+}
+
+// The field HUD's runs on damaged data (testdata/field_hud_damaged_run.txt): free walking on map
+// 20, the leader running for a few seconds, then the end-game confirmation. A HUD file missing
+// or damaged is named once with its reason and leaves its part of the HUD inert or blank; the
+// leader still runs and the program quits with 0.
+constexpr vantor::key_log_run::Flow kHudDamagedFlow{.name = "field_hud_damaged",
+                                                    .updateVariable = "Z64_UPDATE_NOTHING",
+                                                    .traceHeader = "",
+                                                    .bootLogo = false,
+                                                    .titleSteps = false,
+                                                    .fieldLines = true};
+
+// A HUD file: its place in the sample data, and how its report names it.
+struct HudFile {
+    const char* relative;
+    const char* what;
+    const char* named;
+};
+constexpr HudFile kHudAdvertise1{"Saves/ui/z64_field/uil_z64_fm_advertise01.xml",
+                                 "field HUD layout",
+                                 "ROOT:Saves/ui/z64_field/uil_z64_fm_advertise01.xml"};
+constexpr HudFile kHudAdvertise2{"Saves/ui/z64_field/uil_z64_fm_advertise02.xml",
+                                 "field HUD layout",
+                                 "ROOT:Saves/ui/z64_field/uil_z64_fm_advertise02.xml"};
+constexpr HudFile kHudAdvertise3{"Saves/ui/z64_field/uil_z64_fm_advertise03.xml",
+                                 "field HUD layout",
+                                 "ROOT:Saves/ui/z64_field/uil_z64_fm_advertise03.xml"};
+constexpr HudFile kHudMemberStatus{"Saves/ui/z64_field/uil_z64_fm_member_status.xml",
+                                   "field HUD layout",
+                                   "ROOT:Saves/ui/z64_field/uil_z64_fm_member_status.xml"};
+constexpr HudFile kHudMinimap{"Saves/ui/z64_field/uil_z64_fm_minimap.xml", "field minimap layout",
+                              "ROOT:Saves/ui/z64_field/uil_z64_fm_minimap.xml"};
+constexpr HudFile kHudStyle{"Saves/ui/z64_field/uis_z64_field.xml", "field HUD style",
+                            "ROOT:Saves/ui/z64_field/uis_z64_field.xml"};
+constexpr HudFile kHudTexture{"Data/Win32/ui/z64_field.v9t", "field HUD texture",
+                              "RES:ui/z64_field.v9t"};
+constexpr HudFile kHudMinimapPicture{"Data/Win32/ui/z64_minimap_020.v9t", "field HUD texture",
+                                     "RES:ui/z64_minimap_020.v9t"};
+
+class FieldHudDamagedRun : public FieldDamagedRun {
+protected:
+    FieldHudDamagedRun() : FieldDamagedRun(kHudDamagedFlow) {}
+
+    void missing(const HudFile& file) {
+        std::error_code error;
+        ASSERT_TRUE(fs::remove(game / file.relative, error)) << file.relative << " " << error;
+    }
+
+    // The file named once with its reason and nothing else named; the HUD's map entry happened,
+    // the leader ran while the stick was held and the end-game confirmation quit.
+    void expectRunsOnWithout(const HudFile& file, const std::string& reason) {
+        expectNamedOnce(file.what, file.named, reason);
+        EXPECT_EQ(occurrences(output, "could not be read"), 1u) << output;
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const std::string& line) {
+            return line.find(" field banner \"Near Town 1\"") != std::string::npos;
+        })) << "no banner for map 20";
+        const std::set<std::pair<long, long>> places = placesFrom(30);
+        EXPECT_GT(places.size(), 2u) << "the leader did not run";
+        EXPECT_TRUE(tracedInField(trace, "layer0 [0] [40]")) << "no end-game confirmation";
+    }
+};
+
+TEST_F(FieldHudDamagedRun, HudAdvertise1Missing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudAdvertise1));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudAdvertise1, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudAdvertise2Missing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudAdvertise2));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudAdvertise2, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudAdvertise3Missing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudAdvertise3));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudAdvertise3, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudMemberStatusMissing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudMemberStatus));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudMemberStatus, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudMinimapMissing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudMinimap));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudMinimap, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudAdvertise2Junk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kHudAdvertise2.relative));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudAdvertise2, "not of its format");
+}
+
+TEST_F(FieldHudDamagedRun, HudStyleMissing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudStyle));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudStyle, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudTextureMissing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudTexture));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudTexture, "missing");
+}
+
+TEST_F(FieldHudDamagedRun, HudMinimapPictureMissing) {
+    ASSERT_NO_FATAL_FAILURE(missing(kHudMinimapPicture));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectRunsOnWithout(kHudMinimapPicture, "missing");
 }
 
 }  // namespace

@@ -43,11 +43,13 @@ foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventS
              SkyPresetsMissing SkyTablesJunk MapSkyAndWeatherMissing SettingsMissingAndPlacementsJunk
              SettingsCutAndPlacedSoundsJunk SettingsRootOnly WorkshopPackageMissing
              WorkshopPackageCut WelcomeScriptMissing WelcomeScriptJunk WelcomeMessagesMissing
-             WelcomeMessagesJunk SlotWriteFails)
+             WelcomeMessagesJunk SlotWriteFails HudAdvertise1Missing HudAdvertise2Missing
+             HudAdvertise3Missing HudMemberStatusMissing HudMinimapMissing HudAdvertise2Junk
+             HudStyleMissing HudTextureMissing HudMinimapPictureMissing)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
-  # The workshop's cases have fixtures of their own (FieldWorkshopDamagedRun and
-  # FieldWorkshopFailedSave).
+  # The workshop's cases and the HUD's have fixtures of their own (FieldWorkshopDamagedRun,
+  # FieldWorkshopFailedSave and FieldHudDamagedRun).
   add_test(NAME z64_field_damaged_run_${name}
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=Field*.${case})
   set_tests_properties(z64_field_damaged_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})

@@ -15,6 +15,7 @@
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_change_info.h"
+#include "field/hud/fm_hud_files.h"
 #include "field/hud/fm_icon.h"
 #include "field/hud/fm_progress_notice.h"
 #include "field/hud/fm_squad_status.h"
@@ -73,10 +74,20 @@ void FMAdvertiseCore::initialize() {
     static constexpr const char* kPaths[4] = {kAdvertiseLayout1Path, kAdvertiseLayout2Path,
                                               kAdvertiseLayout3Path, kMemberStatusLayoutPath};
     for (vantor::UIDataBase*& layout : m_layouts) layout = vantor::newObject<vantor::UIDataBase>();
+    bool styleChecked = false;
     for (int n = 0; n < 4; ++n) {
-        if (m_layouts[n] != nullptr && !m_layouts[n]->load(kPaths[n]))
+        if (m_layouts[n] == nullptr) continue;
+        if (!m_layouts[n]->load(kPaths[n])) {
             vantor::reportUnreadableFile("field HUD layout",
                                          (std::string("ROOT:") + kPaths[n]).c_str());
+            continue;
+        }
+        // A style or texture the layout names but cannot have leaves its images blank.
+        if (!styleChecked) {
+            checkFieldHudStyle(m_layouts[n]);
+            styleChecked = true;
+        }
+        reportBlankHudImages(m_layouts[n]->getRoot());
     }
     vantor::UIDataBase* layout2 = m_layouts[1];
 
@@ -188,17 +199,25 @@ void FMAdvertiseCore::characterIconPass(float dt) {
     if (characters == nullptr) return;
     Camera* camera = readyFieldCamera();
     for (const bool enemies : {false, true}) {
-        for (auto& [key, entry] : enemies ? m_enemyIcons : m_characterIcons) {
+        EmotionIcons& icons = enemies ? m_enemyIcons : m_characterIcons;
+        // Finding a character may activate it, and a person's activation sets or removes its
+        // own icon: the walk goes by key and holds no entry across a lookup.
+        auto it = icons.begin();
+        while (it != icons.end()) {
+            const std::int32_t key = it->first;
             FMICharacter* character =
                 enemies ? characters->findCharacter(-1, key) : characters->findCharacter(key, -1);
+            const auto found = icons.find(key);
+            FMIconEmotion* icon = found != icons.end() ? found->second.icon : nullptr;
             Vector4 screen{};
-            if (character == nullptr || entry.icon == nullptr ||
-                !hudScreenPoint(camera, *character, screen))
-                continue;
-            entry.icon->setEnabled(screen.z >= kHudDepthLimit, false);
-            entry.icon->place(screen);
-            entry.icon->setColor(character->getColor());
-            entry.icon->updateVisibility(dt);
+            if (character != nullptr && icon != nullptr &&
+                hudScreenPoint(camera, *character, screen)) {
+                icon->setEnabled(screen.z >= kHudDepthLimit, false);
+                icon->place(screen);
+                icon->setColor(character->getColor());
+                icon->updateVisibility(dt);
+            }
+            it = icons.upper_bound(key);
         }
     }
 }

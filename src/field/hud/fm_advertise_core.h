@@ -6,7 +6,8 @@
 // draw every frame, finalize at its end. Icons are made on demand by the registry operations and
 // live until removed or finalized; an operation on a key without an icon does nothing. The
 // prompt icon belongs to one id at a time (999 the talk prompt) and is made again when the id
-// changes. A layout that cannot be read is named on standard error and its elements stay inert.
+// changes. A layout that cannot be read is named on standard error and its elements stay inert;
+// the HUD's style or a texture that cannot be read is named too and its images draw blank.
 // updateTransforms touches only the four layouts' transforms and may run on a worker thread;
 // everything else runs on the game thread.
 #pragma once

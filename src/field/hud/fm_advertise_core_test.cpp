@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "field/data/fm_data_infomation.h"
+#include "field/gimmick/fm_gimmick.h"
+#include "field/gimmick/gimmick_core.h"
+#include "field/gimmick/gimmick_core_test_support.h"
 #include "field/hud/fm_change_info.h"
 #include "field/hud/fm_icon.h"
 #include "field/hud/fm_progress_notice.h"
@@ -23,6 +27,7 @@
 #include "ui/database/ui_database.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/node/ui_node.h"
+#include "ui/text/jtext_test_support.h"
 
 namespace fm_advertise_core_test {
 namespace {
@@ -356,6 +361,231 @@ TEST_F(AdvertiseCoreTest, TheBannerEasesInToItsPlaceAndSlidesOutThenHides) {
     hud.update(1.0f);
     EXPECT_FLOAT_EQ(hud.mapNameHoldTime(), 1.5f);
     EXPECT_EQ(banner->position.x, 700.0f);
+}
+
+// A node that logs its draws under its label.
+std::vector<std::string> g_drawLog;
+
+class DrawLogNode : public vantor::UINode {
+public:
+    explicit DrawLogNode(vantor::UIDataBase* database) : UINode(database) {}
+    void draw(vantor::UIRendererBase* /*renderer*/) override { g_drawLog.push_back(label); }
+    std::string label;
+};
+
+TEST_F(AdvertiseCoreTest, TheFourLayoutsDrawInTheirOrder) {
+    FMAdvertiseCore hud;
+    hud.initialize();
+    vantor::UIDataBase* const layouts[] = {hud.advertiseLayout1(), hud.advertiseLayout2(),
+                                           hud.advertiseLayout3(), hud.memberStatusLayout()};
+    const char* const labels[] = {"advertise01", "advertise02", "advertise03", "member_status"};
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_NE(layouts[n], nullptr);
+        ASSERT_NE(layouts[n]->getRoot(), nullptr);
+        DrawLogNode* node = vantor::UINode::createNode<DrawLogNode>(layouts[n]);
+        ASSERT_NE(node, nullptr);
+        node->label = labels[n];
+        node->attachTo(layouts[n]->getRoot(), true);
+    }
+    // The panel's root is hidden by the build: shown, it draws too.
+    layouts[3]->getRoot()->setVisible(true);
+    g_drawLog.clear();
+    EXPECT_TRUE(hud.draw());
+    EXPECT_EQ(g_drawLog, std::vector<std::string>(std::begin(labels), std::end(labels)));
+    g_drawLog.clear();
+    hud.finalize();
+}
+
+// The four layouts with every node the manager and its elements look up, the one at the path
+// `drop` (from its layout's root) left out.
+void removeAt(std::vector<z64test::UILayoutElement>& elements, const std::string& drop,
+              const std::string& prefix = "") {
+    for (auto it = elements.begin(); it != elements.end();) {
+        std::string name;
+        for (const auto& [key, value] : it->attributes)
+            if (key == "name") name = value;
+        const std::string path = prefix.empty() ? name : prefix + "/" + name;
+        if (path == drop) {
+            it = elements.erase(it);
+            continue;
+        }
+        removeAt(it->children, drop, path);
+        ++it;
+    }
+}
+
+std::vector<z64test::UILayoutElement> iconTemplates() {
+    return {el("node", {{"name", "fm_icon"}},
+               {el("node", {{"name", "fm_icon_question"}, {"visible", "false"}}),
+                el("node", {{"name", "fm_icon_exclamation"}, {"visible", "false"}}),
+                el("node", {{"name", "fm_icon_anger"}, {"visible", "false"}}),
+                el("node", {{"name", "fm_icon_balloon"}, {"visible", "false"}, {"pos", "1,2,3"}},
+                   {el("image", {{"name", "iconbg"}}), el("text", {{"name", "button"}})}),
+                el("node", {{"name", "fm_icon_double_balloon"}, {"visible", "false"}},
+                   {el("image", {{"name", "icon1"}}), el("image", {{"name", "icon2"}}),
+                    el("text", {{"name", "button"}})})})};
+}
+
+std::vector<z64test::UILayoutElement> memberPanels() {
+    std::vector<z64test::UILayoutElement> panels;
+    for (int n = 0; n < 4; ++n)
+        panels.push_back(el("node", {{"name", "member" + std::to_string(n)}},
+                            {el("image", {{"name", "image"}}), el("text", {{"name", "count"}}),
+                             el("text", {{"name", "lp_label"}})}));
+    return panels;
+}
+
+class AdvertiseNodeContractTest : public AdvertiseCoreTest {
+protected:
+    void writeLayouts(const std::string& layout, const std::string& drop) {
+        struct Layout {
+            const char* name;
+            const char* path;
+            std::vector<z64test::UILayoutElement> nodes;
+        };
+        std::vector<Layout> all;
+        all.push_back({"advertise01", FMAdvertiseCore::kAdvertiseLayout1Path, iconTemplates()});
+        all.push_back({"advertise02",
+                       FMAdvertiseCore::kAdvertiseLayout2Path,
+                       {el("node", {{"name", "fm_guide"}}, {el("text", {{"name", "text_3"}})}),
+                        el("node", {{"name", "progress_notice"}},
+                           {el("text", {{"name", "name"}}), el("image", {{"name", "gauge_main"}}),
+                            el("anim_ctrl", {{"name", "get_in_notice"}})}),
+                        el("node", {{"name", "now_map_name"}, {"pos", "500,40,3"}},
+                           {el("text", {{"name", "map_name_text"}})})}});
+        all.push_back({"advertise03",
+                       FMAdvertiseCore::kAdvertiseLayout3Path,
+                       {el("node", {{"name", "retry_win"}, {"pos", "7,8,9"}})}});
+        all.push_back(
+            {"member_status",
+             FMAdvertiseCore::kMemberStatusLayoutPath,
+             {el("image", {{"name", "lpbg"}}),
+              el("node", {{"name", "top"}}, {el("node", {{"name", "lp_list"}}, memberPanels())})}});
+        for (Layout& l : all) {
+            if (l.name == layout) removeAt(l.nodes, drop);
+            write(l.path, layoutXml(l.nodes));
+        }
+    }
+
+    vantor::jtext_test::ScopedAsciiFontTables fonts;
+};
+
+TEST_F(AdvertiseNodeContractTest, EachNamedNodeMissingLeavesItsElementInertAndTheHudRunsClean) {
+    FMDataInfomation table;
+    table.load();
+    FMStateCore* states = FMStateCore::create();
+    ASSERT_NE(states, nullptr);
+    struct Case {
+        const char* layout;
+        const char* drop;  // "" drops nothing
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"advertise01", "fm_icon"},
+        {"advertise01", "fm_icon/fm_icon_question"},
+        {"advertise01", "fm_icon/fm_icon_exclamation"},
+        {"advertise01", "fm_icon/fm_icon_anger"},
+        {"advertise01", "fm_icon/fm_icon_balloon"},
+        {"advertise01", "fm_icon/fm_icon_balloon/iconbg"},
+        {"advertise01", "fm_icon/fm_icon_balloon/button"},
+        {"advertise01", "fm_icon/fm_icon_double_balloon"},
+        {"advertise01", "fm_icon/fm_icon_double_balloon/icon1"},
+        {"advertise01", "fm_icon/fm_icon_double_balloon/icon2"},
+        {"advertise02", "fm_guide"},
+        {"advertise02", "fm_guide/text_3"},
+        {"advertise02", "progress_notice"},
+        {"advertise02", "progress_notice/name"},
+        {"advertise02", "progress_notice/gauge_main"},
+        {"advertise02", "progress_notice/get_in_notice"},
+        {"advertise02", "now_map_name"},
+        {"advertise02", "now_map_name/map_name_text"},
+        {"advertise03", "retry_win"},
+        {"member_status", "lpbg"},
+        {"member_status", "top"},
+        {"member_status", "top/lp_list"},
+        {"member_status", "top/lp_list/member0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.drop);
+        writeLayouts(c.layout, c.drop);
+        const std::string dropped = std::string(c.layout) + "/" + c.drop;
+        FMAdvertiseCore hud;
+        hud.initialize();
+        ASSERT_NE(hud.advertiseLayout1(), nullptr);
+        ASSERT_NE(hud.advertiseLayout1()->getRoot(), nullptr) << "the layout did not load";
+
+        hud.setCharacterEmotion(3, 1, nullptr);
+        hud.setEnemyEmotion(4, 7, nullptr);
+        hud.setGimmickIcon(5, 2);
+        hud.startGimmickIconBlink(5, 0.5f);
+        hud.setPromptIcon(6, 0, 2);  // a double balloon
+        hud.setPromptIcon(999, 1, -1);
+        hud.setMapName(20);
+        hud.showGuide(2, "guide");
+        hud.setMapNameHoldTime(0.1f);
+        for (int frame = 0; frame < 30; ++frame) {
+            EXPECT_TRUE(hud.update(1.0f / 60.0f));
+            EXPECT_TRUE(hud.updateTransforms());
+            EXPECT_TRUE(hud.draw());
+        }
+
+        // The element that looks the node up stays inert; the others work.
+        const bool banner = dropped.rfind("advertise02/now_map_name", 0) == 0;
+        EXPECT_EQ(hud.mapNameNode() == nullptr, dropped == "advertise02/now_map_name");
+        EXPECT_EQ(hud.mapNameText() == nullptr, banner);
+        const bool balloons =
+            dropped == "advertise01/fm_icon" || dropped == "advertise01/fm_icon/fm_icon_balloon";
+        ASSERT_NE(hud.gimmickIcon(5), nullptr);
+        EXPECT_EQ(hud.gimmickIcon(5)->iconNode() == nullptr, balloons);
+        EXPECT_EQ(hud.promptIconId(), 999);
+        ASSERT_NE(hud.promptIcon(), nullptr);
+        if (const vantor::UINode* retry =
+                hud.advertiseLayout3()->getRoot()->findNode("retry_win")) {
+            EXPECT_EQ(retry->position.x, -330.0f);
+        }
+        hud.finalize();
+        EXPECT_TRUE(hud.gimmickIcons().empty());
+        EXPECT_EQ(hud.promptIcon(), nullptr);
+    }
+    FMStateCore::destroy();
+}
+
+// setGimmickIcon runs the gimmick pass with dt 0: without a camera the icon stands at once at
+// the screen origin plus its offset (-35, -160); an icon whose gimmick is not found keeps the
+// template's place.
+TEST_F(AdvertiseNodeContractTest, SetGimmickIconPlacesTheIconAtOnce) {
+    writeLayouts("", "");
+    gimmick_core_test_support::GimmickMap map;
+    map.setUp();
+    FMAdvertiseCore hud;
+    hud.initialize();
+    FMGimmick* box = map.core->appearTreasure(gimmick_core_test_support::kMap,
+                                              {100.0f, 0.0f, 200.0f, 0.0f}, 0.0f, {});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(map.core->findGimmick(box->id), box);
+    hud.removeGimmickIcon(box->id);
+    const std::int32_t absent = box->id + 1000;
+    ASSERT_EQ(map.core->findGimmick(absent), nullptr);
+
+    hud.setGimmickIcon(box->id, 2);
+    hud.setGimmickIcon(absent, 2);
+    const FMIconGimmick* placed = hud.gimmickIcon(box->id);
+    const FMIconGimmick* unplaced = hud.gimmickIcon(absent);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(unplaced, nullptr);
+    ASSERT_NE(placed->iconNode(), nullptr);
+    ASSERT_NE(unplaced->iconNode(), nullptr);
+    const Vector4 at = placed->iconNode()->position;
+    EXPECT_EQ(at.x, -35.0f);
+    EXPECT_EQ(at.y, -160.0f);
+    EXPECT_EQ(at.z, 0.0f);
+    EXPECT_EQ(at.w, 0.0f);
+    const Vector4 kept = unplaced->iconNode()->position;
+    EXPECT_EQ(kept.x, 1.0f);
+    EXPECT_EQ(kept.y, 2.0f);
+    EXPECT_EQ(kept.z, 3.0f);
+    hud.finalize();
+    map.tearDown();
 }
 
 }  // namespace

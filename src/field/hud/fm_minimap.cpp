@@ -19,10 +19,12 @@
 #include "field/data/fm_data_npc_xml.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
+#include "field/hud/fm_hud_files.h"
 #include "field/script/fm_brain.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
 #include "sound/calls/sound_calls.h"
+#include "system/files/file_faults.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
@@ -97,8 +99,13 @@ const FMIElement* FMMapSymbolGimmick::getTarget() const { return gimmick; }
 FMMinimap::FMMinimap() {
     layout = vantor::defaultHeapNew<vantor::UIDataBase>(m_layoutHeap);
     if (layout != nullptr) {
-        if (!layout->load(kLayoutPath))
-            vantor::debugPrint("minimap: cannot read the layout %s\n", kLayoutPath);
+        if (!layout->load(kLayoutPath)) {
+            vantor::reportUnreadableFile("field minimap layout",
+                                         (std::string("ROOT:") + kLayoutPath).c_str());
+        } else {
+            checkFieldHudStyle(layout);
+            reportBlankHudImages(layout->getRoot());
+        }
         layout->updateTransforms();
         findNodes();
     }
@@ -166,6 +173,7 @@ void FMMinimap::setMap(std::int32_t index) {
     mapIndex = index;
     if (m_terrainImage != nullptr) {
         m_terrainImage->setImageNo(index, true);
+        reportBlankHudImages(m_terrainImage);
         halfWidth = m_terrainImage->getWidth() * 0.5f;
         halfHeight = m_terrainImage->getHeight() * 0.5f;
     }

@@ -90,7 +90,8 @@ public:
     static constexpr std::int32_t kPartCount = 5;
     static constexpr std::int32_t kPartSe = 291;
 
-    // Loads the layout (a failed read is named on standard error).
+    // Loads the layout (a failed read of it, its style or a texture is named on standard
+    // error).
     FMMinimap();
     // The symbols, the effect pair and the layout.
     ~FMMinimap();

@@ -98,7 +98,8 @@ TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
         "loading kick",                    // 27
     };
     EXPECT_EQ(w.calls.lines(), steps);
-    EXPECT_EQ(traceLines(), (std::vector<std::string>{"field enter map 20 at 20 0 10"}));
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"field enter map 20 at 20 0 10",
+                                                      "field banner \"Near Town 1\""}));
     EXPECT_EQ(link.calls.lines(),
               (std::vector<std::string>{"requestFixedStep", "setRepeatPass 1"}));
     EXPECT_TRUE(states->skipNormalInput);
