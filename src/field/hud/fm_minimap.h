@@ -116,7 +116,7 @@ public:
     void updateTransforms();
     // The first symbol following the gimmick or character goes, with its node.
     void removeSymbolOf(const FMIElement* target);
-    // Part 0..4 lit; unless reverse, the effect at "eff_pos" (and sound 291 past the first).
+    // Gathering part 0..4 lit; unless reverse, the effect at "eff_pos" (and sound 291 past the first).
     void lightCollectPart(std::int32_t index, bool reverse);
 
     const std::vector<FMMapSymbol*>& getSymbols() const { return symbols; }
