@@ -1,6 +1,6 @@
 // The field HUD manager over small layouts of the test's own: initialize and finalize, the
-// prompt icon's rules, the event and encounter rules of the update, the registries and the
-// map-name banner.
+// prompt icon's rules, the event and encounter rules of the update, the registries, the
+// map-name banner and the icon pass over a person it activates.
 #include "field/hud/fm_advertise_core.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,14 @@
 #include <vector>
 
 #include "app/modes/core/object_heap.h"
+#include "camera/camera_field_services.h"
+#include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
+#include "field/chara/field_camera_services.h"
+#include "field/chara/fm_camera.h"
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_npc.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
@@ -586,6 +592,51 @@ TEST_F(AdvertiseNodeContractTest, SetGimmickIconPlacesTheIconAtOnce) {
     EXPECT_EQ(kept.z, 3.0f);
     hud.finalize();
     map.tearDown();
+}
+
+// Finding a person for its icon activates it, and a person without a talk entry removes its own
+// icon on activation: the pass goes on over the other keys and places their icons.
+TEST_F(AdvertiseNodeContractTest, APersonActivatedByTheIconPassMayRemoveItsOwnIcon) {
+    constexpr std::int32_t kLate = 30;   // activation put off
+    constexpr std::int32_t kReady = 31;  // active before the pass
+    writeLayouts("", "");
+    // The character table the people's making reads goes with the test.
+    struct TableGuard {
+        ~TableGuard() { CharaDataTable::destroy(); }
+    } tableGuard;
+    const ScopedCameraFieldServices services{&fieldCameraServices()};
+    FMCamera camera;
+    ASSERT_TRUE(camera.createCamera());
+    camera.setControllerKind(FMCamera::kFieldMapController);
+    camera.update(1.0f / 60.0f);
+    FMCharacterCore characters;
+    FMNpc* late = vantor::newObject<FMNpc>(kLate, -1, kBrainKindNpc, 0, -1, nullptr);
+    FMNpc* ready = vantor::newObject<FMNpc>(kReady, -1, kBrainKindNpc, 0, -1, nullptr);
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(ready, nullptr);
+    characters.addPerson(late);
+    characters.addPerson(ready);
+    ASSERT_EQ(late->activated, 0) << "no event and no event actor: put off";
+    ready->activate(true);
+
+    FMAdvertiseCore hud;
+    hud.initialize();
+    hud.setCharacterEmotion(kLate, 1, late);
+    hud.setCharacterEmotion(kReady, 1, ready);
+    const FMIconEmotion* kept = hud.characterIcons().at(kReady).icon;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->iconNode(), nullptr);
+    const Vector4 unplaced{-12345.0f, -12345.0f, -12345.0f, -12345.0f};
+    kept->iconNode()->position = unplaced;
+
+    EXPECT_TRUE(hud.update(1.0f / 60.0f));
+    EXPECT_EQ(late->activated, 1);
+    EXPECT_EQ(hud.characterIcons().count(kLate), 0u) << "removed by its own activation";
+    ASSERT_EQ(hud.characterIcons().count(kReady), 1u);
+    EXPECT_EQ(hud.characterIcons().at(kReady).icon, kept);
+    EXPECT_NE(kept->iconNode()->position.x, unplaced.x) << "placed by the pass";
+    EXPECT_NE(kept->iconNode()->position.y, unplaced.y);
+    hud.finalize();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The field world's map entry as call logs: a new map in its steps, re-entries with and without
 // an event, the shortcut map's forced rebuild, the home map's checks, the suppressed music
-// choice, the empty map, the camera behind the player and the refused map indices.
+// choice, the empty map, the camera behind the player, the refused map indices and the party
+// panel's map rule.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,11 +20,15 @@
 #include "field/env/environment_manager.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
+#include "field/hud/fm_advertise_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_portal_core.h"
 #include "field/world/fm_world.h"
 #include "field/world/fm_world_test_support.h"
+#include "testing/ui_layout_writer.h"
+#include "ui/database/ui_database.h"
+#include "ui/node/ui_node.h"
 
 namespace fm_world_test {
 namespace {
@@ -340,6 +345,44 @@ TEST_F(WorldEntryTest, AMapIndexOutsideTheTablesChangesNothing) {
     EXPECT_TRUE(characters().calls.lines().empty());
     EXPECT_TRUE(w.dispatchContinue(0.0f, EventCommand{0x71000002}));
     EXPECT_EQ(w.currentMap, kPlainMap);
+}
+
+// The party panel shows on every entry but those of map 0 and of area kinds 19 to 21.
+TEST_F(WorldEntryTest, ThePartyPanelIsHiddenOnTheHomeMapAndOnAreaKinds19To21) {
+    using Element = z64test::UILayoutElement;
+    const Element panel{"node", {{"name", "member0"}}, {}};
+    const Element layout{"root",
+                         {},
+                         {{"image", {{"name", "lpbg"}}, {}},
+                          {"node", {{"name", "top"}}, {{"node", {{"name", "lp_list"}}, {panel}}}}}};
+    writeHost(FMAdvertiseCore::kMemberStatusLayoutPath,
+              files_test::bytesOf(z64test::uiLayoutXml(layout)));
+    registerPlain();
+    FMWorld& w = makeWorld();
+    const FMAdvertiseCore* hud = w.elementCore()->advertiseCore();
+    ASSERT_NE(hud, nullptr);
+    struct Case {
+        std::int32_t map;
+        std::int32_t kind;  // written into the map table before the entry
+        bool shown;
+    };
+    // Each entry changes the panel's state but the first.
+    const Case cases[] = {{kPlainMap, 18, true}, {0, 19, false},        {kPlainMap, 18, true},
+                          {3, 19, false},        {kPlainMap, 18, true}, {3, 20, false},
+                          {kPlainMap, 18, true}, {228, 21, false},      {3, 22, true},
+                          {0, 18, false},        {kPlainMap, 18, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.map) + " of kind " + std::to_string(c.kind));
+        FMMapInfoRow* info = table->mapInfoForTest(c.map);
+        ASSERT_NE(info, nullptr);
+        info->areaKind = c.kind;
+        ASSERT_TRUE(w.changeMap(c.map));
+        ASSERT_NE(hud->memberStatusLayout(), nullptr);
+        vantor::UINode* root = hud->memberStatusLayout()->getRoot();
+        ASSERT_NE(root, nullptr) << "the panel layout did not load";
+        ASSERT_NE(root->findNode("top/lp_list/member0"), nullptr);
+        EXPECT_EQ(root->isVisible(), c.shown);
+    }
 }
 
 }  // namespace
