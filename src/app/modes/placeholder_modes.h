@@ -3,7 +3,8 @@
 // Each keeps the arguments the factory passes (public fields, so tests can read them back),
 // reports its type, draws at its area's priority and does nothing per frame. requestFinish()
 // marks it finished and queues a pop of its own group (when it is in a layer); the main menu, town
-// map, synthesis and doll-making stand-ins leave on a cancel press by removing only their own type
+// map, synthesis, doll-making, shop, quest, delivery and encyclopedia stand-ins leave on a cancel
+// press by removing only their own type
 // instead, as they open over the group of the mode that asked for them. Pointers into
 // the request record (the library page) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
@@ -97,10 +98,10 @@ public:
     std::int32_t optionParam;
 };
 
-class GameModeLibrary : public PlainPlaceholder {
+class GameModeLibrary : public CancelPlaceholder {
 public:
     GameModeLibrary(GameModeManager* manager, std::int32_t param, const LibraryPageRequest* page)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_LIBRARY, 0),
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_LIBRARY, 0),
           libraryParam(param),
           firstPage(page) {
         if (page) pageCopy = *page;
@@ -142,10 +143,10 @@ public:
     std::int32_t values[3];
 };
 
-class GameModeShop : public PlainPlaceholder {
+class GameModeShop : public CancelPlaceholder {
 public:
     GameModeShop(GameModeManager* manager, std::int32_t id, std::intptr_t value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SHOP, 0), shopId(id), subject(value) {}
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_SHOP, 0), shopId(id), subject(value) {}
     std::int32_t shopId;
     std::intptr_t subject;
 };
@@ -156,10 +157,10 @@ public:
         : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_TOWNMAP, 0) {}
 };
 
-class GameModeDelivery : public PlainPlaceholder {
+class GameModeDelivery : public CancelPlaceholder {
 public:
     GameModeDelivery(GameModeManager* manager, GameModeBase* requester, std::intptr_t value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DELIVERY, 0),
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_DELIVERY, 0),
           caller(manager, requester),
           subject(value) {}
     RequesterLink caller;
@@ -212,10 +213,10 @@ public:
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MASTER_SELECT, 0) {}
 };
 
-class GameModeQuest : public PlainPlaceholder {
+class GameModeQuest : public CancelPlaceholder {
 public:
     GameModeQuest(GameModeManager* manager, std::intptr_t value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_QUEST, 0), subject(value) {}
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_QUEST, 0), subject(value) {}
     std::intptr_t subject;
 };
 

@@ -215,13 +215,15 @@ TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
 // The stand-ins a screen opens over its own group: cancel takes only them out of the group, on
 // either layer; decide and frames without input leave them.
 TEST_F(PlaceholderExitTest, HandOverStandInsRemoveOnlyTheirOwnTypeWhenCancelIsPressed) {
-    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU, GAME_MODE_TYPE_INFO_TOWNMAP,
-                                  GAME_MODE_TYPE_INFO_MIX, GAME_MODE_TYPE_INFO_DOLLMAKE};
+    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU,     GAME_MODE_TYPE_INFO_TOWNMAP,
+                                  GAME_MODE_TYPE_INFO_MIX,      GAME_MODE_TYPE_INFO_DOLLMAKE,
+                                  GAME_MODE_TYPE_INFO_SHOP,     GAME_MODE_TYPE_INFO_QUEST,
+                                  GAME_MODE_TYPE_INFO_DELIVERY, GAME_MODE_TYPE_INFO_LIBRARY};
     for (const std::int32_t type : types) {
         for (const int layer : {0, 1}) {
             SCOPED_TRACE("type " + std::to_string(type) + ", layer " + std::to_string(layer));
-            // The shop stands in for the mode that asked: the stand-in joins its group.
-            manager->requestAdd(layer, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_SHOP));
+            // The master select stands in for the mode that asked: the stand-in joins its group.
+            manager->requestAdd(layer, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MASTER_SELECT));
             manager->processRequests();
             const std::size_t groups = manager->groups(layer).size();
             manager->requestPushGroup(layer, GAMEMODE_CREATE_DATA(type));
@@ -250,7 +252,8 @@ TEST_F(PlaceholderExitTest, HandOverStandInsRemoveOnlyTheirOwnTypeWhenCancelIsPr
             manager->update(0.016f);
             ASSERT_EQ(manager->groups(layer).size(), groups) << "the asking mode's group stays";
             ASSERT_EQ(manager->groups(layer).back().size(), 1u);
-            EXPECT_EQ(manager->groups(layer).back().front()->getType(), GAME_MODE_TYPE_INFO_SHOP);
+            EXPECT_EQ(manager->groups(layer).back().front()->getType(),
+                      GAME_MODE_TYPE_INFO_MASTER_SELECT);
             EXPECT_EQ(manager->findMode(type, layer), nullptr);
 
             manager->requestClearLayer(layer);

@@ -89,26 +89,52 @@ bool FMCore::Link::queryWait(const std::vector<std::int32_t>& command, bool& don
     return m_mode.queryWait(EventCommand(command.begin(), command.end()), done);
 }
 
-void FMCore::Link::requestModeNow(const FieldModeRequest& request) {
+void FMCore::Link::requestModeNow(const FieldModeRequest& request) { queueMode(request, true); }
+
+void FMCore::Link::requestModeQueued(const FieldModeRequest& request) {
+    queueMode(request, false);
+}
+
+void FMCore::Link::queueMode(const FieldModeRequest& request, bool now) {
     const std::int32_t layer =
         request.layer == FieldModeRequest::kOwnLayer ? m_mode.getLayer() : request.layer;
     // The golden runs trace each request: type, layer, how it joins, and its record's form.
     std::string line = "field mode request " + std::to_string(request.type) + " layer " +
                        std::to_string(layer) + (request.ownGroup ? " own-group" : " field-group");
-    if (request.form == FieldModeRequest::kSetMix)
-        line += " mix " + std::to_string(request.mixA) + " " + (request.mixB ? "1" : "0") + " " +
-                std::to_string(request.mixC) + " " + std::to_string(request.mixD);
-    else if (request.form == FieldModeRequest::kSetSaveLoad)
-        line += " save-load";
-    else
-        line += " var " + std::to_string(request.variant) + (request.fieldCaller ? " caller" : "");
+    switch (request.form) {
+        case FieldModeRequest::kSetMix:
+            line += " mix " + std::to_string(request.mixA) + " " + (request.mixB ? "1" : "0") +
+                    " " + std::to_string(request.mixC) + " " + std::to_string(request.mixD);
+            break;
+        case FieldModeRequest::kSetSaveLoad:
+            line += " save-load";
+            break;
+        case FieldModeRequest::kSetShop:
+            line += " shop " + std::to_string(request.shopId) +
+                    (request.subject != 0 ? " record" : " no-record");
+            break;
+        case FieldModeRequest::kSetDelivery:
+            line += " delivery";
+            break;
+        case FieldModeRequest::kLibraryPage:
+            line += " page " + std::to_string(request.libraryPage[0]) + " " +
+                    std::to_string(request.libraryPage[1]) + " " +
+                    std::to_string(request.libraryPage[2]) + " " +
+                    std::to_string(request.libraryPage[3]);
+            break;
+        case FieldModeRequest::kTypeConstructor:
+            line += " var " + std::to_string(request.variant) +
+                    (request.fieldCaller ? " caller" : "");
+            break;
+    }
+    if (!now) line += " queued";
     fieldTrace(line);
     // Command 0 puts the mode into a new group; command 4 adds it to the top group.
     if (request.ownGroup)
         m_mode.requestAdd(layer, fieldModeRecord(request, &m_mode));
     else
         m_mode.requestPushGroup(layer, fieldModeRecord(request, &m_mode));
-    m_mode.processRequestsNow();
+    if (now) m_mode.processRequestsNow();
 }
 
 bool FMCore::Link::hasMode(std::int32_t type) {

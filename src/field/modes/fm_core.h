@@ -96,6 +96,7 @@ private:
         void executeCommand(const std::vector<std::int32_t>& commands) override;
         bool queryWait(const std::vector<std::int32_t>& command, bool& done) override;
         void requestModeNow(const FieldModeRequest& request) override;
+        void requestModeQueued(const FieldModeRequest& request) override;
         bool hasMode(std::int32_t type) override;
         FieldDestination resolveDestination(std::int32_t kind, std::int32_t id,
                                             std::int32_t value) override;
@@ -103,6 +104,9 @@ private:
                                             std::int32_t value) override;
 
     private:
+        // Traces the request and queues it on its layer.
+        void queueMode(const FieldModeRequest& request, bool now);
+
         FMCore& m_mode;
     };
 

@@ -13,6 +13,24 @@ GAMEMODE_CREATE_DATA fieldModeRecord(const FieldModeRequest& request, GameModeBa
             data.setSaveLoad(fieldMode);
             return data;
         }
+        case FieldModeRequest::kSetShop: {
+            GAMEMODE_CREATE_DATA data;
+            data.setShop(request.shopId);
+            data.subject = request.subject;
+            return data;
+        }
+        case FieldModeRequest::kSetDelivery: {
+            GAMEMODE_CREATE_DATA data;
+            data.setDelivery(request.subject);
+            return data;
+        }
+        case FieldModeRequest::kLibraryPage: {
+            GAMEMODE_CREATE_DATA data;
+            LibraryPageRequest page;
+            for (int i = 0; i < 4; ++i) page.words[i] = request.libraryPage[i];
+            data.addLibraryPage(page);
+            return data;
+        }
         case FieldModeRequest::kTypeConstructor:
             break;
     }

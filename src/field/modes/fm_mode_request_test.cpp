@@ -46,6 +46,30 @@ FieldModeRequest mixing(std::int32_t a, bool b) {
     r.mixB = b;
     return r;
 }
+FieldModeRequest shop(std::int32_t id, std::intptr_t subject) {
+    FieldModeRequest r;
+    r.type = GAME_MODE_TYPE_INFO_SHOP;
+    r.layer = FieldModeRequest::kOwnLayer;
+    r.form = FieldModeRequest::kSetShop;
+    r.shopId = id;
+    r.subject = subject;
+    return r;
+}
+FieldModeRequest delivery(std::intptr_t subject) {
+    FieldModeRequest r;
+    r.type = GAME_MODE_TYPE_INFO_DELIVERY;
+    r.layer = FieldModeRequest::kOwnLayer;
+    r.form = FieldModeRequest::kSetDelivery;
+    r.subject = subject;
+    return r;
+}
+FieldModeRequest libraryPage(std::int32_t first) {
+    FieldModeRequest r;
+    r.type = GAME_MODE_TYPE_INFO_LIBRARY;
+    r.form = FieldModeRequest::kLibraryPage;
+    for (std::int32_t i = 0; i < 4; ++i) r.libraryPage[i] = first + i;
+    return r;
+}
 FieldModeRequest saving() {
     FieldModeRequest r;
     r.type = GAME_MODE_TYPE_INFO_SAVELOAD;
@@ -77,6 +101,15 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
     training.setMix(1, false, -1, -1);
     GAMEMODE_CREATE_DATA save;
     save.setSaveLoad(&field);
+    GAMEMODE_CREATE_DATA counter;
+    counter.setShop(7);
+    counter.subject = 0x1234;
+    GAMEMODE_CREATE_DATA replenish;
+    replenish.setShop(-1);
+    GAMEMODE_CREATE_DATA handIn;
+    handIn.setDelivery(0x5678);
+    GAMEMODE_CREATE_DATA page;
+    page.addLibraryPage(LibraryPageRequest{{3, 4, 5, 6}});
     const Case cases[] = {
         {"menu", typed(GAME_MODE_TYPE_INFO_MENU, true, 1), menu},
         {"town map", typed(GAME_MODE_TYPE_INFO_TOWNMAP),
@@ -86,6 +119,10 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
         {"save point", saving(), save},
         {"doll making", typed(GAME_MODE_TYPE_INFO_DOLLMAKE),
          GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_DOLLMAKE)},
+        {"shop with its keeper's record", shop(7, 0x1234), counter},
+        {"replenishment", shop(-1, 0), replenish},
+        {"delivery", delivery(0x5678), handIn},
+        {"encyclopedia page", libraryPage(3), page},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +134,12 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
         EXPECT_EQ(got.mixValueB, c.expected.mixValueB);
         EXPECT_EQ(got.mixValueC, c.expected.mixValueC);
         EXPECT_EQ(got.mixValueD, c.expected.mixValueD);
+        EXPECT_EQ(got.shopId, c.expected.shopId);
+        EXPECT_EQ(got.subject, c.expected.subject);
+        ASSERT_EQ(got.libraryPages.size(), c.expected.libraryPages.size());
+        for (std::size_t i = 0; i < got.libraryPages.size(); ++i)
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(got.libraryPages[i].words[w], c.expected.libraryPages[i].words[w]);
         EXPECT_EQ(got.calendarB, c.expected.calendarB) << "reset as every record is";
     }
 }
@@ -191,13 +234,18 @@ TEST_F(FieldScreenTest, TheScreensJoinTheFieldsGroupWithTheRecordsArguments) {
 }
 
 TEST_F(FieldScreenTest, CancelClosesEachStandInAndTheFieldWithItsStateStays) {
-    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU, GAME_MODE_TYPE_INFO_TOWNMAP,
-                                  GAME_MODE_TYPE_INFO_MIX, GAME_MODE_TYPE_INFO_DOLLMAKE};
+    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU,     GAME_MODE_TYPE_INFO_TOWNMAP,
+                                  GAME_MODE_TYPE_INFO_MIX,      GAME_MODE_TYPE_INFO_DOLLMAKE,
+                                  GAME_MODE_TYPE_INFO_SHOP,     GAME_MODE_TYPE_INFO_QUEST,
+                                  GAME_MODE_TYPE_INFO_DELIVERY, GAME_MODE_TYPE_INFO_LIBRARY};
     FMStateCore* states = FMStateCore::instance();
     for (const std::int32_t type : types) {
         SCOPED_TRACE("type " + std::to_string(type));
         FieldModeRequest request = typed(type);
         if (type == GAME_MODE_TYPE_INFO_MIX) request = mixing(0, false);
+        if (type == GAME_MODE_TYPE_INFO_SHOP) request = shop(-1, 0);
+        if (type == GAME_MODE_TYPE_INFO_DELIVERY) request = delivery(0);
+        if (type == GAME_MODE_TYPE_INFO_LIBRARY) request = libraryPage(0);
         fieldModeLink().requestModeNow(request);
         ASSERT_EQ(fieldGroup().size(), 2u);
         pad->poll();
@@ -215,6 +263,17 @@ TEST_F(FieldScreenTest, CancelClosesEachStandInAndTheFieldWithItsStateStays) {
         EXPECT_EQ(FMStateCore::instance(), states);
         EXPECT_FALSE(fieldModeLink().hasMode(type));
     }
+}
+
+TEST_F(FieldScreenTest, AQueuedScreenWaitsForTheManagersLoop) {
+    fieldModeLink().requestModeQueued(libraryPage(1));
+    EXPECT_FALSE(fieldModeLink().hasMode(GAME_MODE_TYPE_INFO_LIBRARY));
+    manager->processRequests();
+    ASSERT_TRUE(fieldModeLink().hasMode(GAME_MODE_TYPE_INFO_LIBRARY));
+    auto* library = dynamic_cast<GameModeLibrary*>(fieldGroup().back());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->pageCopy.words[0], 1);
+    EXPECT_EQ(library->pageCopy.words[3], 4);
 }
 
 TEST_F(FieldScreenTest, TheMenuStateLeavesAfterTheCancelledMenuAndTheDefaultStateIsOnTop) {

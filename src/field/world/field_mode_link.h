@@ -14,11 +14,19 @@ class PostEffectManager;
 
 // A game mode a field state opens over the field, which the field mode turns into its request
 // record: the type with the type constructor (the variant word set, the field mode as the caller
-// when asked), or the default record with the synthesis or the save/load setter. The mode joins
+// when asked), or the default record with the synthesis, save/load, shop, delivery or
+// encyclopedia-page setter. The mode joins
 // the layer's top group (the field's, which goes on running and drawing below it), or with
 // ownGroup goes into a group of its own above it (a screen that leaves by popping its group).
 struct FieldModeRequest {
-    enum Form : std::int32_t { kTypeConstructor, kSetMix, kSetSaveLoad };
+    enum Form : std::int32_t {
+        kTypeConstructor,
+        kSetMix,
+        kSetSaveLoad,
+        kSetShop,      // type 18: shopId and the person's record as subject
+        kSetDelivery,  // type 20: the delivery entry as subject
+        kLibraryPage,  // type 7: one page request of libraryPage
+    };
     // The field mode's own layer.
     static constexpr std::int32_t kOwnLayer = -1;
 
@@ -33,6 +41,11 @@ struct FieldModeRequest {
     bool mixB = false;
     std::int32_t mixC = -1;
     std::int32_t mixD = -1;
+    // The shop's id, the record the shop or delivery screen is handed (a pointer word; 0 none)
+    // and the encyclopedia page's four words.
+    std::int32_t shopId = -1;
+    std::intptr_t subject = 0;
+    std::int32_t libraryPage[4] = {0, 0, 0, 0};
 };
 
 // What a map-link destination (kind, id, value) resolves to: the mode type of its request
@@ -63,6 +76,8 @@ public:
     virtual bool isQuitting() { return false; }
     // Queues the mode's request on the layer and carries out the queued requests at once.
     virtual void requestModeNow(const FieldModeRequest& /*request*/) {}
+    // Queues the mode's request on the layer; the manager carries it out in its own loop.
+    virtual void requestModeQueued(const FieldModeRequest& /*request*/) {}
     // Whether the top group of layer 0 holds a mode of the type.
     virtual bool hasMode(std::int32_t /*type*/) { return false; }
     // The mode's event-command entry: runs a built list of commands (each a code word and its
