@@ -103,6 +103,44 @@ constexpr const char* kSymbolModelRow = "MON002";
 constexpr const char* kSymbolTexture = "enemy_large";
 constexpr SymbolCharaRow kSymbolCharaRows[] = {{"MON003"}, {"MON004"}};
 
+// The workshop's people beside the baker: character rows over the person's and the
+// shopkeeper's model rows.
+struct PersonCharaRow {
+    const char* chara;  // tag without "CHARA_"
+    const char* base;   // the model row
+    const char* texture;
+};
+constexpr PersonCharaRow kPersonCharaRows[] = {{"NPC003", "NPC002", "npc_shopkeeper"},
+                                               {"NPC004", "NPC001", "npc_person"},
+                                               {"NPC005", "NPC001", "npc_person"},
+                                               {"NPC006", "NPC001", "npc_person"}};
+
+void appendPersonCharaRows(std::vector<XmlRow>& charas) {
+    for (const PersonCharaRow& person : kPersonCharaRows) {
+        const std::string tag = std::string("CHARA_") + person.chara;
+        requireTag(&vantor::charaTagToIndex, tag);
+        const auto row = static_cast<std::size_t>(vantor::charaTagToIndex(tag.c_str()));
+        // Between the sample rows: the rows up to it are there already, and it is empty.
+        if (charas.size() <= row) charas.resize(row + 1);
+        if (!charas[row].empty()) throw std::runtime_error("person row taken");
+        charas[row] = XmlRow{{"BaseTag", person.base},
+                          {"LoadTexture", person.texture},
+                          {"Size", charaXmlVector(1, 1, 1)},
+                          {"Color", charaXmlVector(1, 1, 1)},
+                          {"Extra", charaXmlVector(0.3f, 0.6f, 0.8f)},
+                          {"bbScale", "1"},
+                          {"High", "0"},
+                          {"Height", "160"},
+                          {"Radius", "30"},
+                          {"CamH", "140"},
+                          {"CamR", "60"},
+                          {"Foot", "0"},
+                          {"Body", "0.5"},
+                          {"Face", "0.9"},
+                          {"Head", "1"}};
+    }
+}
+
 void appendSymbolCharaRows(std::vector<XmlRow>& charas) {
     for (const SymbolCharaRow& symbol : kSymbolCharaRows) {
         const std::string tag = std::string("CHARA_") + symbol.chara;
@@ -216,6 +254,7 @@ CharaTableRows charaSampleRows() {
         }
         bases.push_back(base);
     }
+    appendPersonCharaRows(charas);
     appendSymbolCharaRows(charas);
     appendChestObjectRows(charas, bases);
     tables.chara = charas;

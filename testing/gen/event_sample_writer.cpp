@@ -1,8 +1,11 @@
-// Writes the scripts and one-page message files of events 1, 3, 4 and 921, the scripts of
-// events 2 and 5 and the event process and check tables of the sample data.
+// Writes the scripts and one-page message files of events 1, 3, 4, 192, 193 and 921, the scripts
+// of events 2 and 5 and the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
 #include <iterator>
+#include <stdexcept>
+
+#include "data/tables/tag_converters.h"
 
 #include "testing/event_check_writer.h"
 #include "testing/event_message_writer.h"
@@ -81,6 +84,34 @@ constexpr const char* kWelcomeScriptPath = "event/XG09/EVENT_XG09_150.ebd";
 constexpr const char* kWelcomeMessagePath = "event/XG09/EVENT_MESSAGE_XG09_150.ebm";
 constexpr const char* kWelcomeText =
     "Home at last. The cauldron still hums\nand the desk waits by the north wall.";
+
+// Event 192, after the first talk with the workshop's baker (character 1): one page, once. Once
+// it has run the clip list opens on the field.
+constexpr std::int32_t kBakerTalkAfterEvent = 192;
+constexpr std::int32_t kBakerChara = 1;
+constexpr const char* kBakerTalkAfterScriptPath = "event/MS05/EVENT_MS05_110.ebd";
+constexpr const char* kBakerTalkAfterMessagePath = "event/MS05/EVENT_MESSAGE_MS05_110.ebm";
+constexpr const char* kBakerTalkAfterText =
+    "Keep a note of what you learn.\nPress the clip button to look back at it.";
+// Event 193, before every talk with the shy apprentice by the west wall (CHARA_NPC006): one
+// page, and its check record ends the talk, so her own pages never show.
+constexpr std::int32_t kShyTalkBeforeEvent = 193;
+constexpr const char* kShyTalkBeforeScriptPath = "event/MS05/EVENT_MS05_120.ebd";
+constexpr const char* kShyTalkBeforeMessagePath = "event/MS05/EVENT_MESSAGE_MS05_120.ebm";
+constexpr const char* kShyTalkBeforeText = "The apprentice hides behind her book\nand says nothing.";
+constexpr std::int32_t kCheckTriggerTalkBefore = 0x700000A8;  // group 12, the character
+constexpr std::int32_t kCheckTriggerTalkAfter = 0x700000A9;   // group 13, the character
+
+// One balloon page in the balloon mode, then the end word.
+EventScript onePageEventScript() {
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands =
+        eventWords({eventCommand(kOpenEventModeSet, {1}), eventCommand(kShowBalloonPage, {0}),
+                    eventCommand(kWaitBalloon), eventEnd()});
+    script.sequences.push_back(sequence);
+    return script;
+}
 
 EventScript welcomeEventScript() {
     EventScript script;
@@ -193,6 +224,20 @@ std::vector<EventCheckRecordSpec> checkRecords() {
     rainEvent.latest = {-1, -1, -1};
     std::vector<EventCheckRecordSpec> records = {none,     first,      cleared,
                                                  followUp, fieldEvent, rainEvent};
+    const std::int32_t shyApprentice = vantor::charaTagToIndex(kShyApprenticeCharaTag);
+    if (shyApprentice < 0) throw std::runtime_error("no character tag for the shy apprentice");
+    records.resize(kBakerTalkAfterEvent, none);
+    EventCheckRecordSpec bakerAfter = eventCheckRecord(
+        30, {eventCheckList({eventCheckCondition(kCheckEventNotOccurrence, {kBakerTalkAfterEvent}),
+                             eventCheckCondition(kCheckTriggerTalkAfter, {kBakerChara})})});
+    bakerAfter.latest = {-1, -1, -1};
+    records.push_back(bakerAfter);
+    EventCheckRecordSpec shyBefore = eventCheckRecord(
+        30, {eventCheckList({eventCheckCondition(kCheckTriggerTalkBefore, {shyApprentice})})});
+    shyBefore.repeatable = 1;
+    shyBefore.closeFlag = 1;
+    shyBefore.latest = {-1, -1, -1};
+    records.push_back(shyBefore);
     records.resize(kWelcomeEvent, none);
     EventCheckRecordSpec welcome =
         eventCheckRecord(30, {eventCheckList({eventCheckCondition(kCheckTriggerCorvellReturn)})});
@@ -241,6 +286,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {std::string("Event/") + kRainEventScriptPath, eventScriptFile(rainEventScript())},
         {std::string("Event/") + kWelcomeScriptPath, eventScriptFile(welcomeEventScript())},
         {std::string("Event/") + kWelcomeMessagePath, messageFile(kWelcomeText)},
+        {std::string("Event/") + kBakerTalkAfterScriptPath, eventScriptFile(onePageEventScript())},
+        {std::string("Event/") + kBakerTalkAfterMessagePath, messageFile(kBakerTalkAfterText)},
+        {std::string("Event/") + kShyTalkBeforeScriptPath, eventScriptFile(onePageEventScript())},
+        {std::string("Event/") + kShyTalkBeforeMessagePath, messageFile(kShyTalkBeforeText)},
         {"Event/eventCheck/EventCheckDataAll.ecd", eventCheckFile(checkRecords())},
     };
 }

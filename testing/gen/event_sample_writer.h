@@ -2,9 +2,11 @@
 // title starts on New game, and of event 3, which follows it; the script of event 2, which the
 // title starts for the new game's field and which enters field map 20; the script and message
 // file of event 4, which the leader starts by walking into a square of map 20; the script of
-// event 5, which brings rain from another square of map 20; the script and message file of
-// event 921, the workshop's welcome on the return home; the event process table giving event 1
-// its pre- and post-event lists, and the event check table of events 0..921.
+// event 5, which brings rain from another square of map 20; the scripts and message files of
+// event 192 (after the first talk with the workshop's baker) and event 193 (before a talk with
+// the shy apprentice, ending it); the script and message file of event 921, the workshop's
+// welcome on the return home; the event process table giving event 1 its pre- and post-event
+// lists, and the event check table of events 0..921.
 // Deterministic.
 #pragma once
 
@@ -30,6 +32,9 @@ constexpr const char* kFieldEventScriptPath = "event/MM01/EVENT_MM01_025.ebd";
 
 // Event 5's script, as the event index tables give it.
 constexpr const char* kRainEventScriptPath = "event/MM01/EVENT_MM01_030.ebd";
+
+// The workshop's shy apprentice, whose talk-before event ends every talk with her.
+constexpr const char* kShyApprenticeCharaTag = "CHARA_NPC006";
 
 // (path under the data folder, bytes): the scripts, the message files, the process and check
 // tables.

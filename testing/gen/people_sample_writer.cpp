@@ -1,6 +1,8 @@
 // The sample people cache, written from records of our own.
 #include "testing/gen/people_sample_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,90 @@
 namespace z64test {
 
 namespace {
+
+// A person standing at its own marker in every time zone, with one message.
+struct PersonSample {
+    const char* marker;
+    const char* people;
+    const char* charaTag;
+    std::array<float, 4> position;  // metres and the facing in degrees
+    std::int32_t talkKind;          // -1 a plain talk
+    std::int32_t message;           // its people message
+    const char* text;
+    const char* questGroup;  // a delivery with this second text when not null
+    const char* deliveryText;
+};
+
+constexpr std::int32_t kPersonWaitMotion = 47;  // MOTION_F_WAIT
+constexpr std::int32_t kPersonTalkMotion = 52;  // MOTION_TALK
+
+void addPerson(NpcCacheBlock& block, const PersonSample& sample) {
+    const std::int32_t chara = vantor::charaTagToIndex(sample.charaTag);
+    if (chara < 0) throw std::runtime_error(std::string("no character tag ") + sample.charaTag);
+    NpcCacheMessage m;
+    m.mesTag = vantor::npcMessageTagName(sample.message);
+    m.charaTag = chara;
+    m.firstVoiceNo = -1;
+    m.firstMessage = sample.text;
+    m.secondVoiceNo = -1;
+    if (sample.questGroup != nullptr) {
+        m.questGroup = sample.questGroup;
+        m.secondMessage = sample.deliveryText;
+    }
+    block.markers.push_back({sample.marker, sample.marker, sample.position});
+    block.people.push_back({sample.people,
+                            sample.people,
+                            {chara, 0, 0, 0, kPersonWaitMotion, kPersonTalkMotion},
+                            {0, 0, 0, 1},
+                            ""});
+    block.messages.push_back({m.mesTag, m});
+    for (std::int32_t zone = 0; zone < 4; ++zone) {
+        NpcCachePlacement p;
+        p.markerName = sample.marker;
+        p.values = {zone, chara, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, kPersonWaitMotion,
+                    kPersonTalkMotion, sample.talkKind, -1, 300, 100};
+        p.position = sample.position;
+        p.flags = {0, 0, 0, 1};
+        p.message = m;
+        block.placements.push_back(p);
+    }
+}
+
+// The block's markers, people and messages in key order, as the store keeps them.
+void sortBlock(NpcCacheBlock& block) {
+    std::sort(block.markers.begin(), block.markers.end(),
+              [](const NpcCacheMarker& a, const NpcCacheMarker& b) { return a.key < b.key; });
+    std::sort(block.people.begin(), block.people.end(),
+              [](const NpcCachePeople& a, const NpcCachePeople& b) { return a.key < b.key; });
+    std::sort(block.messages.begin(), block.messages.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Map 20's travelling merchant (a shop, talk kind 0) 4 m north-east of the entry at (20, 10) m,
+// off the way east to the portal, facing the entry.
+PersonSample merchantSample() {
+    return {"M_MERCHANT", "P_MERCHANT", "CHARA_NPC002", {23.0f, 0.0f, 13.0f, 225.0f}, 0, 5,
+            "Goods from the coast! Take a look.", nullptr, nullptr};
+}
+
+// The workshop's people beside the baker, along the walls away from the gimmicks and the ways
+// between them: the quest counter (kind 7) by the east wall, the doll maker (kind 8) by the west
+// wall, a courier with a delivery in the north-east corner, and the shy apprentice, whose
+// talk-before event ends each talk, by the west wall near the entry.
+void addWorkshopPeople(NpcCacheBlock& block) {
+    const PersonSample people[] = {
+        {"M_COUNTER", "P_COUNTER", "CHARA_NPC003", {5.2f, 0.0f, -2.5f, 270.0f}, 7, 7,
+         "Requests from the town are posted here.", nullptr, nullptr},
+        {"M_DOLLS", "P_DOLLS", "CHARA_NPC004", {-5.2f, 0.0f, -3.0f, 90.0f}, 8, 8,
+         "Shall I make you a doll?", nullptr, nullptr},
+        {"M_COURIER", "P_COURIER", "CHARA_NPC005", {4.8f, 0.0f, -5.8f, 270.0f}, -1, 9,
+         "The roads are busy today.", "QUEST_GROUP_ITEM_MAT_000",
+         "A parcel for the workshop. Sign here, please."},
+        {"M_SHY", "P_SHY", "CHARA_NPC006", {-5.2f, 0.0f, 0.2f, 90.0f}, -1, 10,
+         "Oh! I did not see you there.", nullptr, nullptr},
+    };
+    for (const PersonSample& person : people) addPerson(block, person);
+}
 
 // Map 20's person on every weekday and in every time zone: a farmer about 15 m from the entry
 // at (12, 0, 24) m, clear of the gathering point at (14, 19) m, the symbols' homes and the field
@@ -58,6 +144,7 @@ NpcCacheMap fieldPersonSample(bool cycle) {
                          {0, 0, 0, 1},
                          "ai_wait_npc"}};
         for (const NpcCacheMessage& m : chain) block.messages.push_back({m.mesTag, m});
+
         for (std::int32_t zone = 0; zone < 4; ++zone) {
             NpcCachePlacement p;
             p.markerName = "M_FARMER";
@@ -70,6 +157,8 @@ NpcCacheMap fieldPersonSample(bool cycle) {
             p.message = chain[0];
             block.placements.push_back(p);
         }
+        addPerson(block, merchantSample());
+        sortBlock(block);
         map.weekdays.push_back(block);
     }
     return map;
@@ -112,6 +201,8 @@ std::vector<std::uint8_t> peopleSampleFile(const PeopleSampleOptions& options) {
         p.message = first;
         day.placements.push_back(p);
     }
+    addWorkshopPeople(day);
+    sortBlock(day);
     NpcCacheBlock next = day;
     next.weekday = 1;
     NpcCachePlacement guest = day.placements[0];
@@ -121,8 +212,14 @@ std::vector<std::uint8_t> peopleSampleFile(const PeopleSampleOptions& options) {
     guest.position = {-6.0f, 0.0f, 10.0f, 90.0f};
     guest.message = {};
     next.placements.push_back(guest);
+    // The other weekdays as the first.
+    std::vector<NpcCacheBlock> week = {day, next};
+    for (std::int32_t weekday = 2; weekday < 5; ++weekday) {
+        week.push_back(day);
+        week.back().weekday = weekday;
+    }
     NpcCacheFile file;
-    file.maps = {{0, {day, next}}, fieldPersonSample(options.chainCycle)};
+    file.maps = {{0, week}, fieldPersonSample(options.chainCycle)};
     return writeNpcCache(file);
 }
 

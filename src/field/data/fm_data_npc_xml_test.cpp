@@ -259,13 +259,13 @@ TEST_F(NpcCacheTest, TheDumpOfASmallStoreEqualsItsCheckedInText) {
 // The sample cache that start-up reads: on map 0 the baker all day on both weekdays, the
 // traveller only on the second weekday's morning; on map 20 the farmer in every weekday and time
 // zone, talking through a chain of three messages without a quest group.
-TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroAndTheFarmerOfMapTwenty) {
+TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroAndTheFarmerAndMerchantOfMapTwenty) {
     const Bytes sample = z64test::readKnownAnswer("sample-data/Saves/FieldMap/npc/fm_data_npc.dat");
     ASSERT_TRUE(readBytes(sample));
     ASSERT_EQ(store->maps.size(), 2u);
     ASSERT_EQ(store->maps.at(20).size(), 5u);
     for (const auto& [weekday, data] : store->maps.at(20)) {
-        ASSERT_EQ(data.vecNpcData.size(), 4u) << weekday;
+        ASSERT_EQ(data.vecNpcData.size(), 8u) << weekday;
         for (std::size_t zone = 0; zone < 4; ++zone) {
             const FieldNpcData& farmer = data.vecNpcData[zone];
             EXPECT_EQ(farmer.timeZone, static_cast<std::int32_t>(zone));
@@ -283,15 +283,37 @@ TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroAndTheFarmerOfMapTwent
             id = data.mapMessageData.at(id).NextMesTag;
         }
         EXPECT_EQ(chain, (std::vector<std::int32_t>{2, 3, 4}));
+        // The merchant: a shop (talk kind 0) in every time zone.
+        for (std::size_t zone = 0; zone < 4; ++zone) {
+            const FieldNpcData& merchant = data.vecNpcData[4 + zone];
+            EXPECT_EQ(merchant.timeZone, static_cast<std::int32_t>(zone));
+            EXPECT_EQ(merchant.eCallTag, 0);
+            EXPECT_EQ(merchant.markerName, "M_MERCHANT");
+        }
     }
-    ASSERT_EQ(store->maps.at(0).size(), 2u);
+    ASSERT_EQ(store->maps.at(0).size(), 5u);
     const FIELDMAP_NPC_XML_DATA& first = store->maps.at(0).at(0);
     const FIELDMAP_NPC_XML_DATA& second = store->maps.at(0).at(1);
-    EXPECT_EQ(first.vecNpcData.size(), 4u);
-    ASSERT_EQ(second.vecNpcData.size(), 5u);
-    EXPECT_EQ(second.vecNpcData[4].markerName, "M_GATE");
-    EXPECT_EQ(second.vecNpcData[4].timeZone, 0);
-    EXPECT_NE(second.vecNpcData[4].charaTag, first.vecNpcData[0].charaTag);
+    // The baker and the four people beside her, in every time zone; the traveller on the
+    // second weekday only.
+    EXPECT_EQ(first.vecNpcData.size(), 20u);
+    ASSERT_EQ(second.vecNpcData.size(), 21u);
+    EXPECT_EQ(second.vecNpcData[20].markerName, "M_GATE");
+    EXPECT_EQ(second.vecNpcData[20].timeZone, 0);
+    EXPECT_NE(second.vecNpcData[20].charaTag, first.vecNpcData[0].charaTag);
+    for (std::int32_t weekday = 2; weekday < 5; ++weekday)
+        EXPECT_EQ(store->maps.at(0).at(weekday).vecNpcData.size(), 20u) << weekday;
+    // Talk kinds of the workshop's people (one placement each in zone 0): the counter, the doll
+    // maker, and two plain talkers, one of them with a delivery (its message of a quest group).
+    std::vector<std::int32_t> kinds;
+    std::int32_t deliveries = 0;
+    for (const FieldNpcData& p : first.vecNpcData) {
+        if (p.timeZone != 0) continue;
+        kinds.push_back(p.eCallTag);
+        if (first.mapMessageData.at(p.message.mesTag).questGroupTag != -1) ++deliveries;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{-1, 7, 8, -1, -1}));
+    EXPECT_EQ(deliveries, 1);
     EXPECT_EQ(first.mapMessageData.at(0).NextMesTag, 1);
     EXPECT_EQ(first.vecNpcData[2].message.mesTag, 0);
     ASSERT_TRUE(store->writeCacheTo("sample.dat"));
