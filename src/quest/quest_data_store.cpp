@@ -22,6 +22,13 @@ bool QuestDataStore::loadAll() {
     return read;
 }
 
+const QuestRecord* QuestDataStore::getQuest(std::int32_t id) const {
+    const auto found = m_quests.find(id);
+    return found != m_quests.end() ? &found->second : nullptr;
+}
+
+void QuestDataStore::setQuest(std::int32_t id, const QuestRecord& record) { m_quests[id] = record; }
+
 bool loadQuestDataStep() {
     QuestDataStore* store = QuestDataStore::instance();
     return store != nullptr && store->loadAll();

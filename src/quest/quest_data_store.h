@@ -1,12 +1,20 @@
 // The quest tables: twelve coded tables under "Saves/quest/" describing every quest the quest
 // counter can offer. Provisional: the load checks that each file reads as a table and keeps no
-// records yet; the records and their look-ups come with the quests.
+// records yet; the records are those a test sets (a name only), the rest comes with the quests.
 //
 // One store for the run, made on first use by whichever thread asks first (the loading step may
 // meet a user that came earlier) and freed by the game data's release at shut-down.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+// A quest record: so far its name.
+struct QuestRecord {
+    std::string name;
+};
 
 class QuestDataStore {
 public:
@@ -33,8 +41,14 @@ public:
     // The last loadAll read every table.
     bool isRead() const { return m_read.load(std::memory_order_acquire); }
 
+    // The record of the quest; null when the store has none. Game thread only.
+    const QuestRecord* getQuest(std::int32_t id) const;
+    void setQuest(std::int32_t id, const QuestRecord& record);
+    void clearQuests() { m_quests.clear(); }
+
 private:
     std::atomic<bool> m_read{false};
+    std::map<std::int32_t, QuestRecord> m_quests;
 };
 
 // Loader step 8: makes the store when needed and loads it.

@@ -2,6 +2,7 @@
 #include "quest/quest_event_services.h"
 
 #include "quest/quest_board.h"
+#include "quest/quest_data_store.h"
 #include "quest/rumor_manager.h"
 
 namespace {
@@ -14,6 +15,12 @@ void QuestEventServices::refreshQuestBoardForNewDay() { QuestBoard::refreshForNe
 
 bool QuestEventServices::rumorPointsAtMap(std::int32_t map) {
     return RumorManager::pointsAtMap(map);
+}
+
+std::string QuestEventServices::questName(std::int32_t quest) {
+    const QuestDataStore* store = QuestDataStore::existing();
+    const QuestRecord* record = store != nullptr ? store->getQuest(quest) : nullptr;
+    return record != nullptr ? record->name : std::string();
 }
 
 EventQuestServices& questEventServices() { return g_questEventServices; }

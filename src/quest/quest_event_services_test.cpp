@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "quest/quest_board.h"
+#include "quest/quest_data_store.h"
 #include "quest/rumor_manager.h"
 
 namespace quest_event_services_test {
@@ -45,6 +46,24 @@ TEST(QuestEventServices, ARumorPointsAtTheMapsMarkedAndTheNeutralServicesAtNone)
     EXPECT_FALSE(eventQuestServices().rumorPointsAtMap(20));
     RumorManager::clearPointsAtMaps();
     EXPECT_FALSE(questEventServices().rumorPointsAtMap(20));
+}
+
+TEST(QuestEventServices, AQuestIsNamedByItsRecordAndTheNeutralServicesNameNone) {
+    {
+        const ScopedEventQuestServices installed(&questEventServices());
+        EXPECT_EQ(eventQuestServices().questName(3), "") << "no store";
+        QuestDataStore* store = QuestDataStore::instance();
+        ASSERT_NE(store, nullptr);
+        store->setQuest(3, {"Wolves at the Gate"});
+        store->setQuest(4, {"Lost Letter"});
+        EXPECT_EQ(eventQuestServices().questName(3), "Wolves at the Gate");
+        EXPECT_EQ(eventQuestServices().questName(4), "Lost Letter");
+        EXPECT_EQ(eventQuestServices().questName(5), "");
+        EXPECT_EQ(eventQuestServices().questName(-1), "");
+    }
+    EXPECT_EQ(eventQuestServices().questName(3), "");
+    QuestDataStore::destroy();
+    EXPECT_EQ(questEventServices().questName(3), "");
 }
 
 }  // namespace quest_event_services_test

@@ -31,6 +31,7 @@
 #include "event/services/event_area_services.h"
 #include "field/chara/field_camera_services.h"
 #include "field/world/field_event_services.h"
+#include "library/clip/library_event_services.h"
 #include "menu/calendar/calendar_event_services.h"
 #include "platform/win32/win32.h"
 #include "quest/quest_event_services.h"
@@ -211,6 +212,8 @@ int winMain(VNFramework& framework) {
     const ScopedEventShopServices installedShopServices(&shopEventServices());
     const ScopedEventMenuServices installedMenuServices(&calendarEventServices());
     const ScopedEventDollMakeServices installedDollMakeServices(&costumeEventServices());
+    // The field's clip list is the encyclopedia's window.
+    const ScopedEventLibraryServices installedLibraryServices(&libraryEventServices());
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

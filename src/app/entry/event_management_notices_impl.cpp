@@ -9,7 +9,7 @@ EventManagementNoticesImpl g_notices;
 
 void EventManagementNoticesImpl::pushNotice(std::int32_t kind, std::int32_t index) {
     if (FMMarqueeManager* marquee = FMMarqueeManager::instance())
-        marquee->pushNotice(kind, index, kNameKey);
+        marquee->post(kind, index, kNameKind);
 }
 
 void installEventManagementNotices() {

@@ -1,6 +1,6 @@
-// The ledger's notices of newly started entries, queued on the field's marquee while a marquee
-// manager exists (dropped otherwise). The program's entry installs them for the run. Game thread
-// only.
+// The ledger's notices of newly started entries, posted to the field's marquee while a marquee
+// manager exists (dropped otherwise): the key's event window decides, and the line names the
+// entry by its ledger title. The program's entry installs them for the run. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 class EventManagementNoticesImpl : public EventManagementNotices {
 public:
-    // The marquee line names the entry by its ledger title (name key 4).
-    static constexpr std::int32_t kNameKey = 4;
+    // The marquee line names the entry by its ledger title (name kind 4).
+    static constexpr std::int32_t kNameKind = 4;
 
     void pushNotice(std::int32_t kind, std::int32_t index) override;
 };

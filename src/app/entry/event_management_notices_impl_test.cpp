@@ -48,13 +48,17 @@ TEST_F(EventManagementNoticesImplTest, InstallsForItsScope) {
     EXPECT_TRUE(eventManagementNoticesInstalled());
 }
 
-TEST_F(EventManagementNoticesImplTest, StartedEntriesReachTheMarqueeWhileOneExists) {
+TEST_F(EventManagementNoticesImplTest, StartedEntriesArePostedToTheMarqueeWhileOneExists) {
     EventManagementEntry a;
     a.index = 0;
+    a.group = 0;
+    a.title = "Chain 1";
     a.startEvent = 3;
     EventManagementEntry b = a;
     b.index = 1;
+    b.title = "Chain 2";
     EventManagementData::instance().setEntries({a, b});
+    EventManagementData::instance().setGroupTitles({"Story"});
     eventProgress().execFlag[3] = 1;
 
     // No field: the notices are dropped, the entries still count as announced.
@@ -67,15 +71,34 @@ TEST_F(EventManagementNoticesImplTest, StartedEntriesReachTheMarqueeWhileOneExis
     FMMarqueeManager marquee;
     ASSERT_TRUE(hasRunningEventManagement());
     collectRunningEventManagement();
-    ASSERT_EQ(marquee.queue().size(), 2u);
+    // Posted in index order as {key 4, the entry, kind 4}; the inbox keeps their order.
+    ASSERT_EQ(marquee.inbox().size(), 2u);
     for (std::int32_t i = 0; i < 2; ++i) {
-        const FMMarqueeManager::Message& m = marquee.queue()[static_cast<std::size_t>(i)];
+        const FMMarqueeMessage& m = *marquee.inbox()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(m.key, 4);
+        EXPECT_EQ(m.value, i);
         EXPECT_EQ(m.kind, 4);
-        EXPECT_EQ(m.nameKind, 4);
     }
-    // Equal priorities: the newest first.
-    EXPECT_EQ(marquee.queue()[0].value, 1);
-    EXPECT_EQ(marquee.queue()[1].value, 0);
+    const FMMarqueeMessage& second = *marquee.inbox()[1];
+    EXPECT_EQ(
+        FMMarqueeManager::lineOf(second.key, FMMarqueeManager::nameOf(second.kind, second.value)),
+        "Now on: Story Chain 2");
+}
+
+TEST_F(EventManagementNoticesImplTest, ANoticeOutsideTheKeysWindowIsNotPosted) {
+    MarqueeTable::instance()->entryOf(kEventManagementNoticeKind) = {-1, 8, "Now on: %s", 10};
+    EventManagementEntry a;
+    a.index = 0;
+    a.title = "Chain 1";
+    a.startEvent = 3;
+    EventManagementData::instance().setEntries({a});
+    eventProgress().execFlag[3] = 1;
+    eventProgress().execFlag[8] = 1;  // the window has closed
+    FMMarqueeManager marquee;
+    ASSERT_TRUE(hasRunningEventManagement());
+    collectRunningEventManagement();
+    EXPECT_TRUE(marquee.inbox().empty());
+    EXPECT_EQ(eventManagementState(0), kEventManagementAnnounced);
 }
 
 }  // namespace event_management_notices_impl_test

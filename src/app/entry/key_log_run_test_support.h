@@ -54,6 +54,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_enemy.h"
 #include "field/chara/fm_player.h"
+#include "field/hud/fm_marquee_manager.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_trace.h"
 #include "field/world/field_world_hooks.h"
@@ -207,6 +208,8 @@ public:
                 if (l.frame == m_frame) setLifePoints(l);
             for (const title_run::Goal& g : part.goals)
                 if (g.frame == m_frame) setGoal(g);
+            for (const title_run::Post& p : part.posts)
+                if (p.frame == m_frame) postMarquee(p);
             for (const Capture& c : part.captures) {
                 if (c.frame != m_frame) continue;
                 m_capturing = c.name;
@@ -362,6 +365,18 @@ private:
     void setGoal(const title_run::Goal& line) {
         setGoalRecord(kRunGoalName, kRunGoalAchievement, line.from, line.to);
         traceLine("goal " + std::to_string(line.from) + " " + std::to_string(line.to));
+    }
+
+    // A marquee message posted as its sources post theirs.
+    void postMarquee(const title_run::Post& line) {
+        FMMarqueeManager* marquee = FMMarqueeManager::instance();
+        if (marquee == nullptr) {
+            problems.push_back("frame " + std::to_string(m_frame) + ": post without a field");
+            return;
+        }
+        const bool posted = marquee->post(line.key, line.value, line.kind);
+        traceLine("post " + std::to_string(line.key) + " " + std::to_string(line.value) + " " +
+                  std::to_string(line.kind) + (posted ? "" : " refused"));
     }
 
     // A pending request of the field world whose source comes later.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/entry/key_log_run_test_support.h"
@@ -135,7 +136,7 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     ASSERT_EQ(vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
                                              "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
                                              "pending discard 4\npending shop-replenish 6\n"
-                                             "lp 2 25 7\ngoal 20 45 8\nend 10\n",
+                                             "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nend 10\n",
                                              script),
               "");
     ASSERT_TRUE(script.hasFieldPart());
@@ -161,6 +162,10 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(script.parts[1].goals[0].from, 20);
     EXPECT_EQ(script.parts[1].goals[0].to, 45);
     EXPECT_EQ(script.parts[1].goals[0].frame, 8);
+    ASSERT_EQ(script.parts[1].posts.size(), 1u);
+    EXPECT_EQ(std::tuple(script.parts[1].posts[0].key, script.parts[1].posts[0].value,
+                         script.parts[1].posts[0].kind, script.parts[1].posts[0].frame),
+              std::tuple(4, 5, 4, 9));
 
     struct Bad {
         const char* text;
@@ -197,6 +202,9 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"goal 20 101 3\nend 9\n", "line 1: expected goal"},
         {"goal 20 45\nend 9\n", "line 1: unknown"},
         {"goal 20 45 12\nend 9\n", "the end comes before"},
+        {"post 4 5 x 3\nend 9\n", "line 1: expected post"},
+        {"post 4 5 4\nend 9\n", "line 1: unknown"},
+        {"post 4 5 4 12\nend 9\n", "the end comes before"},
         {"escape 12\nfield\ncapture a 9\nend 9\n", "the end comes before"},
     };
     for (const Bad& b : bad) {

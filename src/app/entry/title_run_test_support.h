@@ -23,6 +23,8 @@
 //                                        maximum in that frame, as battles do later
 //   goal <from> <to> <frame>             the recipe-idea goal's progress last shown and now,
 //                                        in percent, set in that frame, as synthesis does later
+//   post <key> <value> <kind> <frame>    a message posted to the field's marquee in that
+//                                        frame, as its sources do
 //   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
@@ -59,7 +61,15 @@ struct Goal {
     std::int32_t frame = 0;
 };
 
+struct Post {
+    std::int32_t key = 0;
+    std::int32_t value = 0;
+    std::int32_t kind = 0;
+    std::int32_t frame = 0;
+};
+
 struct ScriptPart {
+    std::vector<Post> posts;
     std::vector<LifePoints> lifePoints;
     std::vector<Goal> goals;
     std::vector<z64test::KeyLogPadLine> pad;
@@ -193,6 +203,12 @@ inline std::string parseScript(const std::string& text, Script& out) {
                 !readFrameNumber(words[3], frame))
                 return where + "expected lp <member 0..8> <percent 0..100> <frame>";
             part.lifePoints.push_back(LifePoints{member, percent, frame});
+        } else if (kind == "post" && words.size() == 5) {
+            Post post;
+            if (!readFrameNumber(words[1], post.key) || !readFrameNumber(words[2], post.value) ||
+                !readFrameNumber(words[3], post.kind) || !readFrameNumber(words[4], post.frame))
+                return where + "expected post <key> <value> <kind> <frame>";
+            part.posts.push_back(post);
         } else if (kind == "goal" && words.size() == 4) {
             std::int32_t from = 0;
             std::int32_t to = 0;
@@ -226,6 +242,7 @@ inline std::string parseScript(const std::string& text, Script& out) {
     for (const LifePoints& l : last.lifePoints)
         latest = l.frame + 1 > latest ? l.frame + 1 : latest;
     for (const Goal& g : last.goals) latest = g.frame + 1 > latest ? g.frame + 1 : latest;
+    for (const Post& p : last.posts) latest = p.frame + 1 > latest ? p.frame + 1 : latest;
     if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }

@@ -2,6 +2,7 @@
 #include "event/services/event_area_services.h"
 
 #include "app/framework/active_object_registry.h"
+#include "save/state/event_state.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ Installed<EventQuestServices> g_quest;
 Installed<EventShopServices> g_shop;
 Installed<EventMenuServices> g_menu;
 Installed<EventDollMakeServices> g_dollMake;
+Installed<EventLibraryServices> g_library;
+
+// The clip list opens once this event has run.
+constexpr std::int32_t kClipListEvent = 192;
 
 }  // namespace
 
@@ -37,6 +42,10 @@ EventMenuServices& eventMenuServices() { return *g_menu.current; }
 void setEventMenuServices(EventMenuServices* services) { g_menu.set(services); }
 EventDollMakeServices& eventDollMakeServices() { return *g_dollMake.current; }
 void setEventDollMakeServices(EventDollMakeServices* services) { g_dollMake.set(services); }
+EventLibraryServices& eventLibraryServices() { return *g_library.current; }
+void setEventLibraryServices(EventLibraryServices* services) { g_library.set(services); }
+
+bool EventLibraryServices::isLibraryClipAvailable() { return isEventExecuted(kClipListEvent); }
 
 void* getRunningFieldMode() { return activeObjectRegistry().top(kSlotFieldMode); }
 void* getRunningWorldMapMode() { return activeObjectRegistry().top(kSlotWorldMap); }

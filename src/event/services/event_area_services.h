@@ -1,12 +1,14 @@
 // What the event commands and conditions ask of the areas above the event area: the field world
 // and its environment, the world map, scripted battles, the quest board and rumors, the shops,
-// the calendar HUD and doll making. One interface per area, each with neutral answers (no world,
-// no mode, nothing done, false, -1); the area implements it in its own folder and the program's
-// entry installs it at start-up. Tests install fakes (ScopedEventServices). Also the running
-// field and world-map modes, read from the application's registry. Game thread only.
+// the calendar HUD, doll making and the encyclopedia's clip list. One interface per area, each
+// with neutral answers (no world, no mode, nothing done, false, -1); the area implements it in
+// its own folder and the program's entry installs it at start-up. Tests install fakes
+// (ScopedEventServices). Also the running field and world-map modes, read from the application's
+// registry. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- Field world, its player character, its characters and its environment ------------------
 class EventFieldServices {
@@ -85,6 +87,8 @@ public:
     virtual void refreshQuestBoardForNewDay() {}
     // Whether a followed rumour points at the field map (the party's remark on arrival).
     virtual bool rumorPointsAtMap(std::int32_t /*map*/) { return false; }
+    // The name of the quest (the field's ticker names it); empty for an unknown quest.
+    virtual std::string questName(std::int32_t /*quest*/) { return {}; }
 };
 
 // ---- Shops -------------------------------------------------------------------------------------
@@ -111,6 +115,27 @@ public:
     virtual void refreshCalendarHudNode() {}
     virtual void setCalendarHudClock(std::int32_t /*hour*/, std::int32_t /*minute*/,
                                      std::int32_t /*period*/) {}
+};
+
+// ---- Encyclopedia: the clip list over the field -------------------------------------------------
+class EventLibraryServices {
+public:
+    virtual ~EventLibraryServices() = default;
+    // Whether the clip list may open: the encyclopedia's open mode is not 1 and event 192 has
+    // been executed (without the encyclopedia: event 192 alone).
+    virtual bool isLibraryClipAvailable();
+    // Opens the clip window (ClipWindow::load), made when missing; false without one.
+    virtual bool openClipWindow() { return false; }
+    // The frame's input; false once the window has closed (and without a window).
+    virtual bool clipWindowInput(float /*dt*/) { return false; }
+    virtual void updateClipWindow(float /*dt*/) {}
+    virtual void drawClipWindow() {}
+    // The chosen bookmark as a library page request's four words; false when none is chosen.
+    virtual bool clipWindowChoice(std::int32_t (&/*words*/)[4]) { return false; }
+    // Closes the window: its input answers false from then on.
+    virtual void closeClipWindow() {}
+    // Destroys the window.
+    virtual void releaseClipWindow() {}
 };
 
 // ---- Doll making: costumes ---------------------------------------------------------------------
@@ -152,6 +177,8 @@ EventMenuServices& eventMenuServices();
 void setEventMenuServices(EventMenuServices* services);
 EventDollMakeServices& eventDollMakeServices();
 void setEventDollMakeServices(EventDollMakeServices* services);
+EventLibraryServices& eventLibraryServices();
+void setEventLibraryServices(EventLibraryServices* services);
 
 // The innermost live field mode and world-map mode of the application's registry (opaque), or
 // null.
@@ -183,3 +210,5 @@ using ScopedEventShopServices = ScopedEventAreaServices<EventShopServices, setEv
 using ScopedEventMenuServices = ScopedEventAreaServices<EventMenuServices, setEventMenuServices>;
 using ScopedEventDollMakeServices =
     ScopedEventAreaServices<EventDollMakeServices, setEventDollMakeServices>;
+using ScopedEventLibraryServices =
+    ScopedEventAreaServices<EventLibraryServices, setEventLibraryServices>;

@@ -260,6 +260,12 @@ public:
     std::uint8_t eventBlocked = 0;
     // The group event commands fade and tint characters by (0 until an addition sets it).
     std::int32_t eventGroup = 0;
+    // A person's talk bytes: talked to (set when a talk with it ends), keeps its pose when
+    // talked to (no facing, no look reset), and its model forbids turning. Provisional: only
+    // the talk states read or write them yet.
+    std::uint8_t talked = 0;
+    std::uint8_t fixedPose = 0;
+    std::uint8_t modelNoTurn = 0;
     // Provisional: 1 when the character is on the alert (the party remarks on it after a map
     // change); nothing sets it yet.
     std::int32_t alertWord = 0;

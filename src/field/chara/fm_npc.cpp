@@ -188,12 +188,12 @@ void FMNpc::updateTweet() {
     const float distance = player != nullptr
                                ? npd::distanceBetween(player->getPosition(), getPosition())
                                : npd::kNoPlayerDistance;
-    // The asking person, nine empty member slots, zeros.
-    FMTweetKey key;
-    key.words[0] = charaId;
-    for (std::size_t i = 1; i <= 9; ++i) key.words[i] = -1;
+    // The person itself speaks; the other slots are empty.
+    std::int32_t speakers[FMTweet::kFormationSlots];
+    for (std::int32_t& slot : speakers) slot = -1;
+    speakers[0] = charaId;
     if (const FMWorld* world = FMWorld::instance(); world != nullptr && world->tweet() != nullptr)
-        static_cast<void>(world->tweet()->requestTweet(key, distance));
+        static_cast<void>(world->tweet()->tweetNearPerson(speakers, distance));
     // Asked whether or not a remark came.
     tweetTimer = vantor::randomFloatRange(npd::kTweetShortest, npd::kTweetLongest);
 }

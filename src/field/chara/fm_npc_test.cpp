@@ -378,7 +378,7 @@ protected:
     std::vector<std::string> takeRequests() {
         std::vector<std::string> out;
         for (const std::string& line : world->tweet()->calls.lines())
-            if (line.rfind("requestTweet", 0) == 0) out.push_back(line);
+            if (line.rfind("tweetNearPerson", 0) == 0) out.push_back(line);
         world->tweet()->calls.clear();
         return out;
     }
@@ -449,7 +449,7 @@ TEST_F(FieldPersonWorldTest, TheRemarkIsAskedWithTheDistanceToThePlayerOr1000Wit
 
     person.tweetTimer = 0.0f;
     person.updateTweet();
-    EXPECT_EQ(takeRequests(), std::vector<std::string>{"requestTweet 30 1000.0"});
+    EXPECT_EQ(takeRequests(), std::vector<std::string>{"tweetNearPerson 30 1000.0"});
     EXPECT_GE(person.tweetTimer, 10.0f) << "the wait starts though no remark came";
     person.updateTweet();
     EXPECT_TRUE(takeRequests().empty()) << "not before the wait is over";
@@ -459,7 +459,7 @@ TEST_F(FieldPersonWorldTest, TheRemarkIsAskedWithTheDistanceToThePlayerOr1000Wit
     core->player = player;
     person.tweetTimer = 0.0f;
     person.updateTweet();
-    EXPECT_EQ(takeRequests(), std::vector<std::string>{"requestTweet 30 500.0"});
+    EXPECT_EQ(takeRequests(), std::vector<std::string>{"tweetNearPerson 30 500.0"});
     core->player = nullptr;
     vantor::deleteObject(player);
 }

@@ -102,7 +102,7 @@ TEST(FMDataTweetTest, RecordsKeepTheirShapeAndBounds) {
         EXPECT_EQ(table.getSituation(reply->situation)->kind, 20);
         EXPECT_NE(reply->speaker, remark->speaker);
     }
-    EXPECT_EQ(followUps, 33);
+    EXPECT_EQ(followUps, 34);
 }
 
 TEST(FMDataTweetTest, IdsOutsideTheTablesHaveNoRecord) {

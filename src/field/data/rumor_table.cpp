@@ -32,7 +32,17 @@ const RumorRow* RumorTable::row(std::int32_t id) const {
 
 void RumorTable::setRow(std::int32_t id, const RumorRow& row) { m_rows[id] = row; }
 
-void RumorTable::clear() { m_rows.clear(); }
+std::string RumorTable::nameOf(std::int32_t id) const {
+    const auto found = m_names.find(id);
+    return found != m_names.end() ? found->second : std::string();
+}
+
+void RumorTable::setName(std::int32_t id, const std::string& name) { m_names[id] = name; }
+
+void RumorTable::clear() {
+    m_rows.clear();
+    m_names.clear();
+}
 
 bool loadRumorTable() {
     RumorTable* table = g_rumorTable.get();

@@ -2,13 +2,14 @@
 // and "register" flags, read from "Saves/rumor/rumor.xml".
 //
 // Provisional: the load reads the whole file and keeps no rows yet (the rows come with the
-// rumors); rows are those a test sets. The table is made on first use, whichever thread comes
+// rumors); rows and names are those a test sets. The table is made on first use, whichever thread comes
 // first; the start-up loader step loads it on the loading thread, the game thread reads it
 // afterwards, and it is freed at shut-down.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 struct RumorRow {
     std::int32_t count = 0;
@@ -37,10 +38,15 @@ public:
     // The row of the id; null when the table has none.
     const RumorRow* row(std::int32_t id) const;
     void setRow(std::int32_t id, const RumorRow& row);
+    // The rumor's name (the field's ticker shows it); empty when the table has none.
+    std::string nameOf(std::int32_t id) const;
+    void setName(std::int32_t id, const std::string& name);
+    // Every row and name.
     void clear();
 
 private:
     std::map<std::int32_t, RumorRow> m_rows;
+    std::map<std::int32_t, std::string> m_names;
     bool m_loaded = false;
 };
 

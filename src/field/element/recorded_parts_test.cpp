@@ -9,7 +9,6 @@
 #include "field/chara/collect_level.h"
 #include "field/chara/fm_character_core.h"
 #include "field/hud/fm_item_log.h"
-#include "field/hud/fm_tweet.h"
 #include "field/world/fm_sound_core.h"
 
 namespace {
@@ -46,16 +45,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
         {"item log",
          [] {
              return recordOf<FMItemLog>([](FMItemLog& p) {
-                 p.initialize();
-                 p.update(0.1f);
-                 p.draw();
-                 p.clear();
-             });
-         },
-         {"initialize", "update", "draw", "clear"}},
-        {"tweet",
-         [] {
-             return recordOf<FMTweet>([](FMTweet& p) {
                  p.initialize();
                  p.update(0.1f);
                  p.draw();

@@ -398,7 +398,7 @@ void EnvironmentManager::passTime(bool /*periodChanged*/, std::int32_t days, std
     if (tweet == nullptr) return;
     std::int32_t members[vantor::kRosterSlots];
     getFormationMembers(members);
-    tweet->requestWeatherTweet(kWeatherRemarkKind, members, m_weatherKind);
+    static_cast<void>(tweet->showRemarkByKey(kWeatherRemarkKind, members, m_weatherKind));
 }
 
 // ---- What the world asks

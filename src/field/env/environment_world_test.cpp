@@ -1,5 +1,5 @@
 // The environment of a field world: a weather change through the game time asks the world's
-// remark log for a weather remark, unless one shows or the map is indoors.
+// party for a weather remark keyed by the new weather, unless the map is indoors.
 #include <gtest/gtest.h>
 
 #include "field/env/environment_manager.h"
@@ -11,7 +11,7 @@ namespace {
 
 using fm_world_test::WorldTest;
 
-TEST_F(WorldTest, AWeatherChangeAsksForARemarkUnlessOneShowsOrTheMapIsIndoors) {
+TEST_F(WorldTest, AWeatherChangeAsksForARemarkByTheNewWeatherUnlessTheMapIsIndoors) {
     FMWorld& w = enterPlain();
     EnvironmentManager& e = *w.environment();
     FMTweet& tweet = *w.tweet();
@@ -21,21 +21,15 @@ TEST_F(WorldTest, AWeatherChangeAsksForARemarkUnlessOneShowsOrTheMapIsIndoors) {
     e.passTime(false, 0, 4, 0, 0);
     ASSERT_TRUE(e.weatherChanged());
     EXPECT_EQ(e.weatherKind(), WEATHER_CLEAR);
-    EXPECT_TRUE(tweet.calls.has("requestWeatherTweet 8 0"));
-    EXPECT_EQ(tweet.calls.countOf("pickRandomTweet 0"), 1u);
+    EXPECT_EQ(tweet.calls.lines(), (std::vector<std::string>{"showRemarkByKey 8 0"}));
+    EXPECT_TRUE(tweet.pending().empty()) << "no remark keys clear skies";
+    EXPECT_TRUE(tweet.followUps().empty());
 
     // The same weather again: no remark.
     tweet.calls.clear();
     e.passTime(false, 0, 4, 0, 0);
     EXPECT_FALSE(e.weatherChanged());
     EXPECT_TRUE(tweet.calls.lines().empty());
-
-    // A remark showing: asked, nothing picked.
-    tweet.showing = true;
-    e.setWeatherState(8);
-    e.passTime(false, 1, 0, 0, 0);
-    EXPECT_EQ(tweet.calls.lines(), (std::vector<std::string>{"requestWeatherTweet 8 0"}));
-    tweet.showing = false;
 
     // Indoors: not asked.
     tweet.calls.clear();

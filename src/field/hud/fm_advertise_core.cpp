@@ -17,8 +17,10 @@
 #include "field/hud/fm_change_info.h"
 #include "field/hud/fm_hud_files.h"
 #include "field/hud/fm_icon.h"
+#include "field/hud/fm_marquee.h"
 #include "field/hud/fm_progress_notice.h"
 #include "field/hud/fm_squad_status.h"
+#include "field/hud/fm_tweet_log.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/field_trace.h"
@@ -92,8 +94,8 @@ void FMAdvertiseCore::initialize() {
     vantor::UIDataBase* layout2 = m_layouts[1];
 
     m_itemImageLog = vantor::newObject<FMAdvertiseLog>(m_layouts[2]);
-    m_tweetLog = vantor::newObject<FMAdvertiseLog>(layout2);
-    m_marquee = vantor::newObject<FMAdvertiseLog>(layout2);
+    m_tweetLog = vantor::newObject<FMTweetLog>(layout2);
+    m_marquee = vantor::newObject<FMMarquee>(layout2);
     m_changeInfo = vantor::newObject<FMChangeInfo>(layout2);
     vantor::UINode* memberRoot = m_layouts[3] != nullptr ? m_layouts[3]->getRoot() : nullptr;
     m_squadStatus = vantor::newObject<FMSquadStatus>(memberRoot);
@@ -107,6 +109,7 @@ void FMAdvertiseCore::initialize() {
         if (m_mapNameBanner->node != nullptr) m_mapNameBanner->node->setVisible(true);
     }
 
+    if (m_marquee != nullptr) m_marquee->findFadeAnim();
     if (m_squadStatus != nullptr) {
         m_squadStatus->build();
         m_squadStatus->setEnabled(false, false);
@@ -128,6 +131,8 @@ void FMAdvertiseCore::finalize() {
     m_enemyIcons.clear();
     for (auto& [key, icon] : m_gimmickIcons) deleteHudObject(icon);
     m_gimmickIcons.clear();
+    if (m_marquee != nullptr) m_marquee->clear();
+    if (m_tweetLog != nullptr) m_tweetLog->clear();
     if (m_changeInfo != nullptr) m_changeInfo->reset();
     if (m_mapNameBanner != nullptr && m_mapNameBanner->node != nullptr)
         m_mapNameBanner->node->setVisible(false);
@@ -465,9 +470,21 @@ void FMAdvertiseCore::resetGuide() {
 // ---- tests -----------------------------------------------------------------------------------
 
 void FMAdvertiseCore::replaceLog(LogSlot slot, FMAdvertiseLog* element) {
-    FMAdvertiseLog*& held = slot == LogSlot::kItemImageLog ? m_itemImageLog
-                            : slot == LogSlot::kTweetLog   ? m_tweetLog
-                                                           : m_marquee;
-    vantor::deleteObject(held);
-    held = element;
+    static_cast<void>(slot);
+    vantor::deleteObject(m_itemImageLog);
+    m_itemImageLog = element;
+}
+
+void FMAdvertiseCore::replaceTweetLog(FMTweetLog* element) {
+    vantor::deleteObject(m_tweetLog);
+    m_tweetLog = element;
+}
+
+bool FMAdvertiseCore::isTweetShowing() const {
+    return m_tweetLog != nullptr && m_tweetLog->isShowing();
+}
+
+void FMAdvertiseCore::replaceMarquee(FMMarquee* element) {
+    vantor::deleteObject(m_marquee);
+    m_marquee = element;
 }

@@ -22,14 +22,16 @@ class FMChangeInfo;
 class FMICharacter;
 class FMIconEmotion;
 class FMIconGimmick;
+class FMMarquee;
 class FMProgressNotice;
 class FMSquadStatus;
+class FMTweetLog;
 namespace vantor {
 class UIText;
 }
 
-// The item image log, the remark log and the marquee until their own elements come: a plain
-// element on its layout whose step does nothing yet.
+// The item image log and the remark log until their own elements come: a plain element on its
+// layout whose step does nothing yet.
 class FMAdvertiseLog : public FMAdvertise {
 public:
     using FMAdvertise::FMAdvertise;
@@ -138,15 +140,20 @@ public:
     vantor::UIDataBase* memberStatusLayout() const { return m_layouts[3]; }
     FMChangeInfo* changeInfo() const { return m_changeInfo; }
     FMAdvertiseLog* itemImageLog() const { return m_itemImageLog; }
-    FMAdvertiseLog* tweetLog() const { return m_tweetLog; }
-    FMAdvertiseLog* marquee() const { return m_marquee; }
+    FMTweetLog* tweetLog() const { return m_tweetLog; }
+    // Whether the remark log still shows a remark (the party's remarks wait for it).
+    bool isTweetShowing() const;
+    FMMarquee* marquee() const { return m_marquee; }
     FMSquadStatus* squadStatus() const { return m_squadStatus; }
     FMProgressNotice* progressNotice() const { return m_progressNotice; }
 
-    // Tests: puts a log element made with vantor::newObject in place of the item image log,
-    // the remark log or the marquee (owned from then on; the old one is deleted).
-    enum class LogSlot : std::int32_t { kItemImageLog, kTweetLog, kMarquee };
+    // Tests: puts a log element made with vantor::newObject in place of the item image log
+    // (owned from then on; the old one is deleted).
+    enum class LogSlot : std::int32_t { kItemImageLog };
     void replaceLog(LogSlot slot, FMAdvertiseLog* element);
+    // Tests: the same for the marquee and the remark log.
+    void replaceMarquee(FMMarquee* element);
+    void replaceTweetLog(FMTweetLog* element);
 
 private:
     struct MapNameBanner {
@@ -165,8 +172,8 @@ private:
     vantor::UIDataBase* m_layouts[4] = {nullptr, nullptr, nullptr, nullptr};
     FMChangeInfo* m_changeInfo = nullptr;
     FMAdvertiseLog* m_itemImageLog = nullptr;
-    FMAdvertiseLog* m_tweetLog = nullptr;
-    FMAdvertiseLog* m_marquee = nullptr;
+    FMTweetLog* m_tweetLog = nullptr;
+    FMMarquee* m_marquee = nullptr;
     FMSquadStatus* m_squadStatus = nullptr;
     FMProgressNotice* m_progressNotice = nullptr;
     MapNameBanner* m_mapNameBanner = nullptr;

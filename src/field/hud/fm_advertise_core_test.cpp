@@ -25,8 +25,10 @@
 #include "field/gimmick/gimmick_core_test_support.h"
 #include "field/hud/fm_change_info.h"
 #include "field/hud/fm_icon.h"
+#include "field/hud/fm_marquee.h"
 #include "field/hud/fm_progress_notice.h"
 #include "field/hud/fm_squad_status.h"
+#include "field/hud/fm_tweet_log.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_mode_link.h"
 #include "testing/ui_layout_writer.h"
@@ -48,6 +50,28 @@ z64test::UILayoutElement el(const char* tag, Attrs attributes,
 std::string layoutXml(std::vector<z64test::UILayoutElement> children) {
     return z64test::uiLayoutXml(el("root", {}, std::move(children)));
 }
+
+// A marquee that counts its steps.
+class CountingMarquee : public FMMarquee {
+public:
+    CountingMarquee() : FMMarquee(nullptr) {}
+    bool update(float /*dt*/) override {
+        ++steps;
+        return true;
+    }
+    int steps = 0;
+};
+
+// A remark log that counts its steps.
+class CountingTweetLog : public FMTweetLog {
+public:
+    CountingTweetLog() : FMTweetLog(nullptr) {}
+    bool update(float /*dt*/) override {
+        ++steps;
+        return true;
+    }
+    int steps = 0;
+};
 
 // A log element that counts its steps.
 class CountingLog : public FMAdvertiseLog {
@@ -237,11 +261,11 @@ TEST_F(AdvertiseCoreTest, TheLogsRestDuringEncountersAndAllThreeDuringAnEventWit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto* image = vantor::newObject<CountingLog>();
-        auto* tweet = vantor::newObject<CountingLog>();
-        auto* marquee = vantor::newObject<CountingLog>();
+        auto* tweet = vantor::newObject<CountingTweetLog>();
+        auto* marquee = vantor::newObject<CountingMarquee>();
         hud.replaceLog(FMAdvertiseCore::LogSlot::kItemImageLog, image);
-        hud.replaceLog(FMAdvertiseCore::LogSlot::kTweetLog, tweet);
-        hud.replaceLog(FMAdvertiseCore::LogSlot::kMarquee, marquee);
+        hud.replaceTweetLog(tweet);
+        hud.replaceMarquee(marquee);
         states->setCurrentStateType(c.state);
         if (c.event != -2) startEvent(c.event);
         hud.update(0.1f);

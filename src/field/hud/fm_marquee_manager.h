@@ -1,9 +1,10 @@
-// Provisional: the least field ticker (marquee) queue. Messages are posted by kind when the
-// kind's event window in the marquee table is open, queued by the kind's priority (higher
-// first, newest first among equals), and a line is the kind's message with one name put in.
-// The drawing and the choice of the name come with the field HUD.
+// The field ticker's inbox: news posted by the quests, rumors, recipe ideas and the
+// event-management ledger while the key's event window in the marquee table is open, handed to
+// the HUD's marquee at most one every half second. Also the line text of a key and the name of
+// a message by its kind.
 //
-// Exists while constructed (made by the field HUD); null outside a field. Game thread only.
+// One instance, made by the field world for a visit (null outside a field). It owns the
+// messages it holds; a message handed on belongs to the marquee. Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -13,37 +14,71 @@
 
 #include "app/memory/singleton.h"
 
+// One posted message: the marquee key (its table record), the thing it names and which table
+// names it (kind).
+struct FMMarqueeMessage {
+    std::int32_t key = -1;
+    std::int32_t value = 0;
+    std::int32_t kind = 0;
+};
+
 class FMMarqueeManager : public vantor::VNSingleton<FMMarqueeManager> {
 public:
-    // A queued message: the marquee kind, the value it announces and which table names it.
-    struct Message {
-        std::int32_t kind = -1;
-        std::int32_t value = 0;
-        std::int32_t nameKind = 0;
+    // The keys of the marquee table.
+    enum Key : std::int32_t {
+        kKeyEventClear = 0,
+        kKeyQuestClear = 1,
+        kKeyRumorEnd = 2,
+        kKeyLearnRecipe = 3,
+        kKeyEventManagementStart = 4,
     };
-    // The bytes of a shown line, its terminator included.
+    // The kinds of name: the event-management record's text, a quest's name, a rumor's name,
+    // a recipe idea's sentence, the event-management entry's title.
+    enum Kind : std::int32_t {
+        kKindEventManagementText = 0,
+        kKindQuest = 1,
+        kKindRumor = 2,
+        kKindRecipeIdea = 3,
+        kKindEventManagementTitle = 4,
+    };
+    // The gap between two messages handed to the marquee.
+    static constexpr float kFeedSeconds = 0.5f;
+    // The bytes of a line, its terminator included.
     static constexpr std::size_t kLineBytes = 128;
 
     FMMarqueeManager() : VNSingleton(this) {}
-    ~FMMarqueeManager() override = default;
+    ~FMMarqueeManager() override;
+    FMMarqueeManager(const FMMarqueeManager&) = delete;
+    FMMarqueeManager& operator=(const FMMarqueeManager&) = delete;
 
-    // Queues the message when its kind's window (start event run or none, end event not run
-    // or none) is open; false when dropped.
-    bool post(std::int32_t kind, std::int32_t value, std::int32_t nameKind);
-    // Queues the message in front of the first queued one whose kind's num is not above its
-    // own; kinds below 0 are ignored (false).
-    bool push(const Message& message);
-    // Queues a message of the kind when the marquee table has an entry for it.
-    bool pushNotice(std::int32_t kind, std::int32_t parameter, std::int32_t key);
-    void clear() { m_queue.clear(); }
+    // Queues {key, value, kind} at the back of the inbox when the key has a record and its
+    // window (start event run or none, end event not run or none) is open; false otherwise.
+    bool post(std::int32_t key, std::int32_t value, std::int32_t kind);
+    // Takes the message (made with vantor::newObject): key -1 is refused (false, the message
+    // deleted); immediate hands it to the marquee at once, else it joins the inbox's back.
+    bool push(FMMarqueeMessage* message, bool immediate);
+    // Counts the gap down; once it is over, hands the inbox's front to the HUD's marquee (dropped
+    // without one) and starts the gap again.
+    void update(float dt);
+    // Deletes every message of the inbox.
+    void clear();
+    // Removes the first waiting message equal in key, value and kind: the inbox's first, else
+    // the marquee's queue; true when one was removed.
+    bool removeQueued(std::int32_t key, std::int32_t value, std::int32_t kind);
 
-    // The queue, the message shown first at the front.
-    const std::deque<Message>& queue() const { return m_queue; }
+    const std::deque<FMMarqueeMessage*>& inbox() const { return m_inbox; }
+    float feedTimer() const { return m_feedTimer; }
 
-    // The line of a kind: its message with the first "%s" replaced by the name, cut to
-    // kLineBytes - 1 bytes. Empty when the kind has no message.
-    static std::string lineOf(std::int32_t kind, const std::string& name);
+    // The key's "Message" with the name in place of its first "%s" (plain text; any other "%"
+    // stays as it is), cut to at most kLineBytes - 1 bytes at a whole code page 932 character.
+    // Empty when the key has no record.
+    static std::string lineOf(std::int32_t key, const std::string& name);
+    // The name of value by kind; empty for an unknown kind or value.
+    static std::string nameOf(std::int32_t kind, std::int32_t value);
+    // The "Num" of the key's record; 0 without one.
+    static std::int32_t priorityOf(std::int32_t key);
 
 private:
-    std::deque<Message> m_queue;
+    std::deque<FMMarqueeMessage*> m_inbox;  // owned
+    float m_feedTimer = 0.0f;
 };

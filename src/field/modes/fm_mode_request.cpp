@@ -37,5 +37,6 @@ GAMEMODE_CREATE_DATA fieldModeRecord(const FieldModeRequest& request, GameModeBa
     GAMEMODE_CREATE_DATA data = request.fieldCaller ? GAMEMODE_CREATE_DATA(request.type, fieldMode)
                                                     : GAMEMODE_CREATE_DATA(request.type);
     data.variant = request.variant;
+    data.subject = request.subject;
     return data;
 }

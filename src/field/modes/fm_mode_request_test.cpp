@@ -110,6 +110,10 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
     handIn.setDelivery(0x5678);
     GAMEMODE_CREATE_DATA page;
     page.addLibraryPage(LibraryPageRequest{{3, 4, 5, 6}});
+    GAMEMODE_CREATE_DATA board(GAME_MODE_TYPE_INFO_QUEST);
+    board.subject = 0x4321;
+    FieldModeRequest boardRequest = typed(GAME_MODE_TYPE_INFO_QUEST);
+    boardRequest.subject = 0x4321;
     const Case cases[] = {
         {"menu", typed(GAME_MODE_TYPE_INFO_MENU, true, 1), menu},
         {"town map", typed(GAME_MODE_TYPE_INFO_TOWNMAP),
@@ -123,6 +127,7 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
         {"replenishment", shop(-1, 0), replenish},
         {"delivery", delivery(0x5678), handIn},
         {"encyclopedia page", libraryPage(3), page},
+        {"quest board with the counter's record", boardRequest, board},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

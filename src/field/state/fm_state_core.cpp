@@ -13,13 +13,16 @@
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "event/trigger/event_check_table.h"
-#include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_npc.h"
 #include "field/data/fm_data_npc_xml.h"
+#include "field/state/fm_state_clip.h"
 #include "field/state/fm_state_encount.h"
 #include "field/state/fm_state_event.h"
 #include "field/state/fm_state_normal.h"
+#include "field/state/fm_state_npc_delivery.h"
+#include "field/state/fm_state_shop.h"
+#include "field/state/fm_state_shop_auto_rep.h"
 #include "field/state/fm_state_talk.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/field_trace.h"
@@ -208,14 +211,14 @@ void FMStateCore::requestEncount(std::int32_t eventCharaId, std::int32_t charaId
 void FMStateCore::requestTalk(std::int32_t charaId) {
     record("requestTalk", {charaId});
     const FMCharacterCore* characters = FMCharacterCore::instance();
-    FMNpc* person = characters != nullptr ? characters->findPerson(charaId) : nullptr;
-    if (person == nullptr || person->placement == nullptr || person->placement->isTalk == 0) return;
+    const FMNpc* person = characters != nullptr ? characters->findPerson(charaId) : nullptr;
+    // Nobody to talk to: missing, not talkable, running its commands or without its record.
+    if (person == nullptr || person->placement == nullptr || person->placement->isTalk == 0 ||
+        person->event.queue.state == 1)
+        return;
     const std::int32_t kind = person->placement->eCallTag;
     if (kind >= kTalkKindFirstShop && kind <= kTalkKindLastShop) {
-        FMCameraNpcTalk* camera = FMCameraNpcTalk::instance();
-        if (camera != nullptr) camera->begin(person, 0);
         requestShop(charaId);
-        if (camera != nullptr) camera->end();
     } else if (kind == kTalkKindQuest) {
         requestQuest(charaId);
     } else if (kind == kTalkKindDollmake) {
@@ -223,6 +226,16 @@ void FMStateCore::requestTalk(std::int32_t charaId) {
     } else {
         push(new FMStateTalk(charaId));
     }
+}
+
+void FMStateCore::requestShop(std::int32_t charaId) {
+    record("requestShop", {charaId});
+    push(new FMStateShop(charaId));
+}
+
+void FMStateCore::requestQuest(std::int32_t charaId) {
+    record("requestQuest", {charaId});
+    push(new FMStateQuest(charaId));
 }
 
 // ---- Recorded until their states come
@@ -234,17 +247,27 @@ void FMStateCore::requestPresentReturn(std::int32_t person, std::int32_t value) 
     record("requestPresentReturn", {person, value});
 }
 
-void FMStateCore::requestQuest(std::int32_t charaId) { record("requestQuest", {charaId}); }
-
-void FMStateCore::requestShop(std::int32_t charaId) { record("requestShop", {charaId}); }
-
-void FMStateCore::requestNpcDelivery(std::int32_t charaId) {
-    record("requestNpcDelivery", {charaId});
+// The delivery, the clip list and the shop's replenishment have their states.
+void FMStateCore::requestNpcDelivery(const FieldNpcMessage* deliveryEntry) {
+    record("requestNpcDelivery", {deliveryEntry != nullptr ? deliveryEntry->mesTag : -1});
+    if (deliveryEntry == nullptr) return;
+    // The entry is stored after begin.
+    auto* delivery = new FMStateNpcDelivery();
+    if (delivery == nullptr) return;
+    delivery->begin();
+    delivery->setDeliveryEntry(deliveryEntry);
+    pushBegun(delivery);
 }
 
-void FMStateCore::requestClip() { record("requestClip", {}); }
+void FMStateCore::requestClip() {
+    record("requestClip", {});
+    push(new FMStateClip());
+}
 
-void FMStateCore::requestShopAutoRep() { record("requestShopAutoRep", {}); }
+void FMStateCore::requestShopAutoRep() {
+    record("requestShopAutoRep", {});
+    push(new FMStateShopAutoRep());
+}
 
 void FMStateCore::requestReadBook(std::int32_t value) { record("requestReadBook", {value}); }
 

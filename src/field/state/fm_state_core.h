@@ -25,6 +25,7 @@
 #include "widgets/balloon/balloon_message.h"
 
 struct FMUseItemRecord;
+struct FieldNpcMessage;
 
 // The base of every field state. States and everything they allocate with plain new come from
 // the default heap with the object tag (45); a failed allocation gives null.
@@ -190,10 +191,14 @@ public:
     void requestEncount(std::int32_t eventCharaId, std::int32_t charaId, std::int32_t symbolId,
                         std::int32_t encounterRow, std::int32_t firstStrike, std::int32_t kind);
     // A talk with the person of the character id. Nothing for an id no person has, a person
-    // without its people record or one that cannot be talked to. By the record's talk kind:
-    // 0..6 the shop (the talk camera begun before it and ended after it), 7 the quest counter,
-    // 8 doll making, any other the talk state.
+    // without its people record, one that cannot be talked to or one running its commands. By
+    // the record's talk kind: 0..6 the shop, 7 the quest counter, 8 doll making, any other the
+    // talk state.
     void requestTalk(std::int32_t charaId);
+    // The shop (type 38) and the quest counter (type 35) of the person, begun and pushed (the
+    // shop gimmick asks for the shop directly).
+    void requestShop(std::int32_t charaId);
+    void requestQuest(std::int32_t charaId);
     void requestGimmickTreasure(std::int32_t gimmickId, std::int32_t word,
                                 const std::vector<vantor::ItemInstance>& items);
     // False, nothing pushed, when the roll of the gathering tables yields no item.
@@ -210,9 +215,9 @@ public:
     // Recorded until their states come.
     void requestPresent(std::int32_t charaId);
     void requestPresentReturn(std::int32_t person, std::int32_t value);
-    void requestQuest(std::int32_t charaId);
-    void requestShop(std::int32_t charaId);
-    void requestNpcDelivery(std::int32_t charaId);
+    // The delivery screen for the person's delivery entry (its linked people message, whose
+    // quest group is not -1); null pushes nothing.
+    void requestNpcDelivery(const FieldNpcMessage* deliveryEntry);
     void requestClip();
     void requestShopAutoRep();
     void requestReadBook(std::int32_t value);

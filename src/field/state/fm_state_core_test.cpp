@@ -330,7 +330,8 @@ TEST_F(FieldStateStack, RecordedRequestsKeepTheCountAndTheLastArguments) {
     EXPECT_EQ(core->requestCount("requestTalk"), 2);
     EXPECT_EQ(core->lastRequest("requestTalk")->args, (std::vector<std::int32_t>{13}));
     EXPECT_EQ(core->lastRequest("requestPresent")->args, (std::vector<std::int32_t>{7}));
-    EXPECT_EQ(core->depth(), 0u) << "none of these has a state yet";
+    ASSERT_EQ(core->depth(), 1u) << "of these only the clip list has a state";
+    EXPECT_EQ(core->getCurrentStateType(), FMStateCore::kTypeClip);
 }
 
 }  // namespace

@@ -476,7 +476,6 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
          [&] { states->requestGimmickMessageFlag(4, 12, 9); },
          {4, 12, 9}},
         {"requestCalendar", [&] { states->requestCalendar(4); }, {4}},
-        {"requestShop", [&] { states->requestShop(77); }, {77}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -486,6 +485,12 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         EXPECT_EQ(states->lastRequest(c.kind)->args, c.args);
         EXPECT_EQ(states->depth(), 1u) << "recorded only";
     }
+    // The shop gimmick's request is recorded and pushes the shop state.
+    states->requestShop(77);
+    ASSERT_NE(states->lastRequest("requestShop"), nullptr);
+    EXPECT_EQ(states->lastRequest("requestShop")->args, std::vector<std::int32_t>{77});
+    EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeShop);
+    states->popTop();
 
     setLastLocation(2, 7, 1);
     FMEntryRecord target;

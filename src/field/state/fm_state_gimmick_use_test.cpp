@@ -292,12 +292,10 @@ TEST_F(GimmickUseTest, AnAfterAccessEventSuppressesTheRemarkAndWithoutOneTheRema
     struct Case {
         const char* what;
         bool afterEvent;
-        bool answered;
     };
     const Case cases[] = {
-        {"an after-access event", true, false},
-        {"no event: the remark", false, false},
-        {"no event: a remark shown", false, true},
+        {"an after-access event", true},
+        {"no event: the remark", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,8 +306,6 @@ TEST_F(GimmickUseTest, AnAfterAccessEventSuppressesTheRemarkAndWithoutOneTheRema
         states->pushNormal();
         bridges = UseBridges{};
         tweet().calls.clear();
-        tweet().answering.clear();
-        if (c.answered) tweet().answering.insert("tweetGimmickUse");
         link.open.clear();
         link.opened.clear();
 

@@ -22,6 +22,7 @@
 #include "event/trigger/event_trigger_groups.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
+#include "field/data/fm_data_tweet.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/hud/fm_tweet.h"
 #include "field/state/fm_state_change_field_map.h"
@@ -622,51 +623,81 @@ TEST_F(MapChangeTest, TheRemarkAttemptsComeInTheirOrderAndStopAtTheFirstThatShow
     const std::int32_t elsewhere = mapOfKind(false);
     ASSERT_NE(town, -1);
     ASSERT_NE(elsewhere, -1);
-    const std::string m = std::to_string(elsewhere);
-    const std::string enter = "tweetMapEnter " + m;
-    const std::string firstVisit = "showRemarkByKey 2 " + m;
+    // Member 0 alone has a map-enter remark for map 4 (never passing its 0 %) and a first-visit
+    // remark for map 60; no remark of either kind is keyed by the other maps.
+    constexpr std::int32_t kMapEnterMap = 4;
+    constexpr std::int32_t kFirstVisitMap = 60;
     struct Case {
         const char* name;
-        std::set<std::string> answering;
+        std::int32_t map;
         std::int32_t visitLevel;
         bool rumor;
-        bool town;
         bool alert;
         bool eventCurrent;
         Lines tweets;
+        bool queued;
+    };
+    const auto enter = [](std::int32_t map) { return "tweetMapEnter " + std::to_string(map); };
+    const auto firstVisit = [](std::int32_t map) {
+        return "showRemarkByKey 2 " + std::to_string(map);
     };
     const Case cases[] = {
-        {"none shows", {}, 0, false, false, false, false, {enter, firstVisit, "tweetHealth 0.50"}},
-        {"the map-enter remark", {"tweetMapEnter"}, 0, false, false, false, false, {enter}},
-        {"visited before", {}, 10, false, false, false, false, {enter, "tweetHealth 0.50"}},
-        {"the first visit", {"showRemarkByKey"}, 9, true, false, true, false, {enter, firstVisit}},
-        {"a rumor",
-         {"tweetRumor"},
+        {"none shows",
+         elsewhere,
          0,
-         true,
          false,
          false,
          false,
-         {enter, firstVisit, "tweetRumor"}},
-        {"a rumor not told",
-         {},
+         {enter(elsewhere), firstVisit(elsewhere), "tweetHealth 0.50"},
+         false},
+        {"the map-enter remark",
+         kMapEnterMap,
          0,
-         true,
          false,
          false,
          false,
-         {enter, firstVisit, "tweetRumor", "tweetHealth 0.50"}},
-        {"in a town", {}, 0, false, true, true, false, {}},
-        {"an alerted enemy",
-         {"tweetHealth"},
+         {enter(kMapEnterMap)},
+         false},
+        {"visited before",
+         elsewhere,
          10,
          false,
          false,
+         false,
+         {enter(elsewhere), "tweetHealth 0.50"},
+         false},
+        {"the first visit",
+         kFirstVisitMap,
+         9,
+         true,
          true,
          false,
-         {enter, "tweetHealth 0.50", "tweetEnemyAlert"}},
-        {"an event running", {}, 0, true, false, true, true, {}},
+         {enter(kFirstVisitMap), firstVisit(kFirstVisitMap)},
+         true},
+        {"a rumor not told",
+         elsewhere,
+         0,
+         true,
+         false,
+         false,
+         {enter(elsewhere), firstVisit(elsewhere), "tweetRumor", "tweetHealth 0.50"},
+         false},
+        {"in a town", town, 0, false, true, false, {enter(town), firstVisit(town)}, false},
+        {"an alerted enemy",
+         elsewhere,
+         10,
+         false,
+         true,
+         false,
+         {enter(elsewhere), "tweetHealth 0.50", "tweetEnemyAlert"},
+         true},
+        {"an event running", elsewhere, 0, true, true, true, {}, false},
     };
+    FMDataTweet remarkTable;
+    remarkTable.load();
+    const vantor::RosterWords savedWords = userDataParty().words;
+    for (std::int32_t& slot : userDataParty().words.roster) slot = -1;
+    userDataParty().words.roster[0] = 0;
     FMPlayer* player = FMCharacterCore::instance()->getPlayer();
     ASSERT_NE(player, nullptr);
     vantor::PartyMember* member = getPartyData(0);
@@ -675,27 +706,24 @@ TEST_F(MapChangeTest, TheRemarkAttemptsComeInTheirOrderAndStopAtTheFirstThatShow
     ASSERT_EQ(member->getParam(2), 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::int32_t map = c.town ? town : elsewhere;
-        world->tweet()->calls.clear();
-        world->tweet()->answering = c.answering;
-        setFieldMapKnowledge(map, c.visitLevel, true);
+        FMTweet* tweet = world->tweet();
+        tweet->calls.clear();
+        const std::size_t said = tweet->saidSingles().size() + tweet->saidPairs().size();
+        setFieldMapKnowledge(c.map, c.visitLevel, true);
         quests.maps.clear();
-        if (c.rumor) quests.maps.insert(map);
+        if (c.rumor) quests.maps.insert(c.map);
         player->alertWord = c.alert ? 1 : 0;
         if (c.eventCurrent) startEvent(600);
 
-        states->requestEnterField(entryTo(map), false, false, 0);
+        states->requestEnterField(entryTo(c.map), false, false, 0);
         for (int n = 0; n < 10 && states->depth() > 1; ++n) frame();
         EXPECT_EQ(states->depth(), 1u);
-        Lines expected = c.tweets;
-        if (c.town)
-            expected = {"tweetMapEnter " + std::to_string(town),
-                        "showRemarkByKey 2 " + std::to_string(town)};
-        if (c.eventCurrent) expected = {};
-        EXPECT_EQ(tweets(), expected);
+        EXPECT_EQ(tweets(), c.tweets);
+        EXPECT_EQ(tweet->saidSingles().size() + tweet->saidPairs().size() > said, c.queued);
         if (c.eventCurrent) runner->finishCurrentEvent();
     }
     player->alertWord = 0;
+    userDataParty().words = savedWords;
 }
 
 TEST(MapChangeHealth, TheHealthRatioIsCurrentOverMaximumLpAndOneWithoutAMaximum) {

@@ -7,6 +7,7 @@
 #include "app/framework/battle_request.h"
 #include "app/input/input.h"
 #include "camera/camera/camera_controller.h"
+#include "event/services/event_area_services.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
@@ -26,7 +27,6 @@ constexpr std::uint32_t kNormalMenuButton = 3;
 constexpr std::uint32_t kNormalTownMapButton = 4;
 constexpr std::uint32_t kNormalClipButton = 7;
 constexpr std::int32_t kNormalTownMapEvent = 921;
-constexpr std::int32_t kNormalClipEvent = 192;
 constexpr std::int32_t kNormalWaitMotion = 47;
 constexpr float kNormalWaitMotionBlend = 0.3f;
 
@@ -117,8 +117,7 @@ bool FMStateNormalLink::run(FMNormalStep step, float dt) {
         case FMNormalStep::kTownMapButton:
             return vantor::isPadButton(kNormalTownMapButton, vantor::PAD_QUERY_PRESSED, "Town Map");
         case FMNormalStep::kClipAvailable:
-            // The encyclopedia's open mode is not known below the library: only its event.
-            return isEventExecuted(kNormalClipEvent);
+            return eventLibraryServices().isLibraryClipAvailable();
         case FMNormalStep::kClipButton:
             return vantor::isPadButton(kNormalClipButton, vantor::PAD_QUERY_PRESSED, "Clip");
         case FMNormalStep::kUpdateWorld:

@@ -4,9 +4,11 @@
 #include "field/chara/fm_character_core.h"
 #include "field/env/environment_manager.h"
 #include "field/gimmick/gimmick_core.h"
+#include "field/hud/fm_tweet.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
+#include "save/state/party_accessors.h"
 
 namespace {
 FieldTimeState g_fieldTimeState;
@@ -96,4 +98,9 @@ void pickTimeOfDayTweet(std::int32_t kind, std::int32_t period) {
     ++g_fieldTimeState.remarkPicks;
     g_fieldTimeState.lastRemarkKind = kind;
     g_fieldTimeState.lastRemarkPeriod = period;
+    FMTweet* tweet = FMTweet::instance();
+    if (tweet == nullptr) return;
+    std::int32_t members[FMTweet::kFormationSlots];
+    getFormationMembers(members);
+    static_cast<void>(tweet->showRemarkByKey(kind, members, period));
 }

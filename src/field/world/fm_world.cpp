@@ -172,7 +172,6 @@ void FMWorld::initialize() {
     if (m_talkCamera != nullptr) m_talkCamera->initialize();
     if (m_collectLevel != nullptr) m_collectLevel->reset();
     if (m_itemLog != nullptr) m_itemLog->initialize();
-    if (m_tweet != nullptr) m_tweet->initialize();
     if (m_minimap != nullptr) m_minimap->loadEffects();
     note("initialize");
 }
@@ -201,7 +200,7 @@ void FMWorld::unload() {
     }
     stopVoice(1);
     if (m_marquee != nullptr) m_marquee->clear();
-    if (m_tweet != nullptr) m_tweet->clear();
+    if (m_tweet != nullptr) m_tweet->clearQueues();
     if (m_itemLog != nullptr) m_itemLog->clear();
     if (m_camera != nullptr) m_camera->destroyCamera();
     if (m_animation != nullptr) m_animation->clear();
@@ -248,9 +247,10 @@ bool FMWorld::update(float dt) {
     note("pictures update" + step);
     const bool eventWithId = fieldHasCurrentEventId();
     if (calendarHudSet) {
-        eventMenuServices().setCalendarHudShown(!eventWithId && !hudHidden);
+        const bool calendarShown = !eventWithId && !hudHidden && !talkHudHidden;
+        eventMenuServices().setCalendarHudShown(calendarShown);
         eventMenuServices().updateCalendarHud(dt);
-        note(std::string("calendar shown ") + (!eventWithId && !hudHidden ? "1" : "0"));
+        note(std::string("calendar shown ") + (calendarShown ? "1" : "0"));
         note("calendar update" + step);
     }
     if (m_minimap != nullptr) {
@@ -273,8 +273,10 @@ bool FMWorld::update(float dt) {
         if (m_tweet != nullptr) m_tweet->update(dt);
         note("tweet update" + step);
         const FMStateCore* states = FMStateCore::instance();
-        if (states == nullptr || states->getCurrentStateType() != kMarqueeStillState)
+        if (states == nullptr || states->getCurrentStateType() != kMarqueeStillState) {
+            if (m_marquee != nullptr) m_marquee->update(dt);
             note("marquee update" + step);
+        }
     }
     if (m_environment != nullptr) m_environment->update(dt);
     note("environment update" + step);

@@ -111,6 +111,8 @@ public:
     bool changeMap(std::int32_t mapIndex);
     void buildMap(std::int32_t mapIndex);
     void onEnterHomeMap();
+    // The party panel shown or hidden for the current map, as on map entry.
+    void refreshPartyPanel();
 
     // ---- Music and environment loop (fm_world_music.cpp) ---------------------------------------
     void selectMapBgm();
@@ -189,6 +191,9 @@ public:
     bool environmentWait = false;
     bool environmentFade = false;
     bool hudHidden = false;
+    // Set while a shop or quest talk runs: the calendar HUD stays hidden (the rest of the HUD
+    // draws).
+    bool talkHudHidden = false;
     bool containerCheckArmed = false;
     bool autoReplenishCheckArmed = false;
     bool recipeIdeaCheckArmed = false;

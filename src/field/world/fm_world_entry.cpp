@@ -279,10 +279,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
     if (m_minimap != nullptr) m_minimap->setShown(true);
     refreshMinimap(currentMap);
     updateCalendarKind(currentMap);
-    if (FMAdvertiseCore* advertise = m_elements ? m_elements->advertiseCore() : nullptr) {
-        if (FMSquadStatus* panel = advertise->squadStatus())
-            panel->setEnabled(hudPartyPanelShown(getFieldMapId()), false);
-    }
+    refreshPartyPanel();
     fieldModeLink().setRepeatPass(true);
     note("repeat pass");
     writeCurrentMapRecord();
@@ -309,6 +306,13 @@ void FMWorld::buildMap(std::int32_t mapIndex) {
     event.setFieldEntered();
     AchievementManager::instance().dispatchEvent(event);
     note("achievement field entered");
+}
+
+void FMWorld::refreshPartyPanel() {
+    if (FMAdvertiseCore* advertise = m_elements ? m_elements->advertiseCore() : nullptr) {
+        if (FMSquadStatus* panel = advertise->squadStatus())
+            panel->setEnabled(hudPartyPanelShown(getFieldMapId()), false);
+    }
 }
 
 void FMWorld::onEnterHomeMap() {

@@ -19,10 +19,12 @@
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
+#include "field/data/marquee_table.h"
 #include "field/element/fm_element_core.h"
 #include "field/env/environment_manager.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_marquee_manager.h"
 #include "field/hud/fm_minimap.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_event_services.h"
@@ -161,6 +163,26 @@ TEST_F(WorldTest, TheUpdateRunsInItsOrderAndSkipsWhatIsMissingOrStill) {
         link.runner = runner.get();
     }
     states->setCurrentStateType(-1);
+}
+
+TEST_F(WorldTest, TheMarqueeInboxFeedsInTheFrameOutsideType43AndEmptiesAtUnload) {
+    MarqueeTable* marquees = MarqueeTable::instance();
+    ASSERT_NE(marquees, nullptr);
+    marquees->entryOf(0) = {-1, -1, "News %s", 1};
+    FMWorld& w = makeWorld();
+    FMMarqueeManager* inbox = w.marquee();
+    ASSERT_NE(inbox, nullptr);
+    EXPECT_EQ(FMMarqueeManager::instance(), inbox);
+    for (std::int32_t v = 0; v < 3; ++v) ASSERT_TRUE(inbox->post(0, v, 0));
+    states->setCurrentStateType(43);
+    EXPECT_TRUE(w.update(0.5f));
+    EXPECT_EQ(inbox->inbox().size(), 3u) << "the recipe-idea state holds the inbox";
+    states->setCurrentStateType(-1);
+    EXPECT_TRUE(w.update(0.5f));
+    EXPECT_EQ(inbox->inbox().size(), 2u);
+    w.unload();
+    EXPECT_TRUE(inbox->inbox().empty());
+    MarqueeTable::destroy();
 }
 
 TEST_F(WorldTest, TheDrawSetsTheHdrRangeAroundTheStageAndTheHiddenHudSkipsTheHud) {
