@@ -82,17 +82,16 @@ PersonSample merchantSample() {
             "Goods from the coast! Take a look.", nullptr, nullptr};
 }
 
-// The workshop's people beside the baker, along the walls away from the gimmicks and the ways
-// between them: the quest counter (kind 7) by the east wall, the doll maker (kind 8) by the west
-// wall, a courier with a delivery in the north-east corner, and the shy apprentice, whose
-// talk-before event ends each talk, by the west wall near the entry.
+// The workshop's people beside the baker, away from the gimmicks and the ways between them: by
+// the west wall the doll maker (kind 8), the quest counter (kind 7) and the shy apprentice, whose
+// talk-before event ends each talk; a courier with a delivery between the calendar and the sign.
 void addWorkshopPeople(NpcCacheBlock& block) {
     const PersonSample people[] = {
-        {"M_COUNTER", "P_COUNTER", "CHARA_NPC003", {5.2f, 0.0f, -2.5f, 270.0f}, 7, 7,
+        {"M_COUNTER", "P_COUNTER", "CHARA_NPC003", {-5.2f, 0.0f, -1.7f, 90.0f}, 7, 7,
          "Requests from the town are posted here.", nullptr, nullptr},
         {"M_DOLLS", "P_DOLLS", "CHARA_NPC004", {-5.2f, 0.0f, -3.0f, 90.0f}, 8, 8,
          "Shall I make you a doll?", nullptr, nullptr},
-        {"M_COURIER", "P_COURIER", "CHARA_NPC005", {4.8f, 0.0f, -5.8f, 270.0f}, -1, 9,
+        {"M_COURIER", "P_COURIER", "CHARA_NPC005", {-2.6f, 0.0f, 0.9f, 270.0f}, -1, 9,
          "The roads are busy today.", "QUEST_GROUP_ITEM_MAT_000",
          "A parcel for the workshop. Sign here, please."},
         {"M_SHY", "P_SHY", "CHARA_NPC006", {-5.2f, 0.0f, 0.2f, 90.0f}, -1, 10,
