@@ -212,14 +212,16 @@ public:
     void requestGimmickWarp(std::int32_t gimmickId, std::int32_t location,
                             const FMEntryRecord& target);
 
-    // Recorded until their states come.
-    void requestPresent(std::int32_t charaId);
-    void requestPresentReturn(std::int32_t person, std::int32_t value);
     // The delivery screen for the person's delivery entry (its linked people message, whose
     // quest group is not -1); null pushes nothing.
     void requestNpcDelivery(const FieldNpcMessage* deliveryEntry);
+    // The clip list over the field (type 54) and the shop's replenishment (type 43).
     void requestClip();
     void requestShopAutoRep();
+
+    // Recorded until their states come.
+    void requestPresent(std::int32_t charaId);
+    void requestPresentReturn(std::int32_t person, std::int32_t value);
     void requestReadBook(std::int32_t value);
     void requestRecipeIdeaProcess();
     void requestCalendar(std::int32_t gimmickId);
