@@ -787,6 +787,51 @@ TEST_F(FieldWorkshopDamagedRun, WelcomeMessagesJunk) {
     expectWalkToTheSavePoint();
 }
 
+// The clip list on damaged data (testdata/field_workshop_clip_run.txt): the talk with the
+// workshop's baker, whose after-talk event 192 makes the clip list available, then R1.
+constexpr vantor::key_log_run::Flow kClipFlow{.name = "field_workshop_clip",
+                                              .updateVariable = "Z64_UPDATE_NOTHING",
+                                              .traceHeader = "",
+                                              .bootLogo = false,
+                                              .titleSteps = false,
+                                              .fieldLines = true};
+
+constexpr char kBakerTalkAfterScript[] = "Event/event/MS05/EVENT_MS05_110.ebd";
+
+class FieldClipDamagedRun : public FieldDamagedRun {
+protected:
+    FieldClipDamagedRun() : FieldDamagedRun(kClipFlow) {}
+
+    // The baker's pages were shown and her talk finished.
+    void expectBakerTalked() const {
+        EXPECT_TRUE(tracedInField(trace, "field talk 1 page 1")) << "no second page";
+        EXPECT_TRUE(tracedInField(trace, "field talk 1 end"));
+        EXPECT_TRUE(tracedInField(trace, "layer0 [0] [40]")) << "no end-game confirmation";
+    }
+};
+
+// With the sample data the event runs and R1 opens the clip list, which cancel closes.
+TEST_F(FieldClipDamagedRun, ClipListAfterTheBakersEvent) {
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectBakerTalked();
+    EXPECT_EQ(countInField(trace, "field event start 192"), 1u);
+    EXPECT_EQ(countInField(trace, "field clip open"), 1u);
+    EXPECT_EQ(countInField(trace, "field clip close"), 1u);
+}
+
+// Event 192's script missing: named once, the event does not run, the talk ends as without an
+// event and R1 opens nothing.
+TEST_F(FieldClipDamagedRun, BakerEventScriptMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / kBakerTalkAfterScript, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("event script", std::string("ROOT:") + kBakerTalkAfterScript, "missing");
+    expectBakerTalked();
+    EXPECT_FALSE(tracedInField(trace, "field event start 192"));
+    EXPECT_FALSE(tracedInField(trace, "field clip open")) << "the clip list opened";
+    EXPECT_FALSE(isEventExecuted(192)) << "the event counted as run";
+}
+
 // A save whose slot file cannot be written (testdata/field_workshop_failed_save_run.txt): the
 // workshop's save point saves slot 0, then saves over it again, and the second write fails half
 // way (the disk full once its first half is in the temporary file). The save screen shows its

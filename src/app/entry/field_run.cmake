@@ -45,11 +45,12 @@ foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventS
              WorkshopPackageCut WelcomeScriptMissing WelcomeScriptJunk WelcomeMessagesMissing
              WelcomeMessagesJunk SlotWriteFails HudAdvertise1Missing HudAdvertise2Missing
              HudAdvertise3Missing HudMemberStatusMissing HudMinimapMissing HudAdvertise2Junk
-             HudStyleMissing HudTextureMissing HudMinimapPictureMissing)
+             HudStyleMissing HudTextureMissing HudMinimapPictureMissing
+             ClipListAfterTheBakersEvent BakerEventScriptMissing)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   # The workshop's cases and the HUD's have fixtures of their own (FieldWorkshopDamagedRun,
-  # FieldWorkshopFailedSave and FieldHudDamagedRun).
+  # FieldWorkshopFailedSave, FieldClipDamagedRun and FieldHudDamagedRun).
   add_test(NAME z64_field_damaged_run_${name}
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=Field*.${case})
   set_tests_properties(z64_field_damaged_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
