@@ -23,4 +23,9 @@ std::string QuestEventServices::questName(std::int32_t quest) {
     return record != nullptr ? record->name : std::string();
 }
 
+void QuestEventServices::countGatheredItem(std::int32_t map, std::int32_t item,
+                                           std::int32_t delta) {
+    RumorManager::countGatheredItem(map, item, delta);
+}
+
 EventQuestServices& questEventServices() { return g_questEventServices; }

@@ -48,6 +48,28 @@ TEST(QuestEventServices, ARumorPointsAtTheMapsMarkedAndTheNeutralServicesAtNone)
     EXPECT_FALSE(questEventServices().rumorPointsAtMap(20));
 }
 
+TEST(QuestEventServices, AGatheredItemCountsDownTheMapsTakenRumoursForItNeverBelowZero) {
+    RumorManager::clearTakenItemRumors();
+    RumorManager::setTakenItemRumor(20, 5, 3);
+    RumorManager::setTakenItemRumor(20, 6, 3);
+    RumorManager::setTakenItemRumor(21, 5, 3);
+    eventQuestServices().countGatheredItem(20, 5, -2);
+    EXPECT_EQ(RumorManager::gatheredItemCallCount(), 0) << "the neutral services count nothing";
+    {
+        const ScopedEventQuestServices installed(&questEventServices());
+        eventQuestServices().countGatheredItem(20, 5, -2);
+        EXPECT_EQ(RumorManager::takenItemRumorRemaining(20, 5), 1);
+        EXPECT_EQ(RumorManager::takenItemRumorRemaining(20, 6), 3) << "another item";
+        EXPECT_EQ(RumorManager::takenItemRumorRemaining(21, 5), 3) << "another map";
+        eventQuestServices().countGatheredItem(20, 5, -2);
+        EXPECT_EQ(RumorManager::takenItemRumorRemaining(20, 5), 0) << "not below 0";
+        eventQuestServices().countGatheredItem(20, 7, -1);
+        EXPECT_EQ(RumorManager::takenItemRumorRemaining(20, 7), -1) << "no rumour for it";
+        EXPECT_EQ(RumorManager::gatheredItemCallCount(), 3);
+    }
+    RumorManager::clearTakenItemRumors();
+}
+
 TEST(QuestEventServices, AQuestIsNamedByItsRecordAndTheNeutralServicesNameNone) {
     {
         const ScopedEventQuestServices installed(&questEventServices());

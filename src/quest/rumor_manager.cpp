@@ -1,14 +1,24 @@
-// The rumors' counted day-change updates, the per-map gathering bonus and the maps rumors point
-// at.
+// The rumors' counted day-change updates, the per-map gathering bonus, the maps rumors point
+// at and the taken item rumours' counts.
 #include "quest/rumor_manager.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 std::int32_t g_rumorNewDayUpdates = 0;
 std::map<std::int32_t, std::int32_t> g_activeArrangements;
 std::set<std::int32_t> g_rumorMaps;
+
+struct TakenItemRumor {
+    std::int32_t map;
+    std::int32_t item;
+    std::int32_t remaining;
+};
+std::vector<TakenItemRumor> g_takenItemRumors;
+std::int32_t g_gatheredItemCalls = 0;
 }  // namespace
 
 void RumorManager::updateForNewDay() { ++g_rumorNewDayUpdates; }
@@ -39,3 +49,30 @@ void RumorManager::setPointsAtMap(std::int32_t map, bool points) {
 }
 
 void RumorManager::clearPointsAtMaps() { g_rumorMaps.clear(); }
+
+void RumorManager::countGatheredItem(std::int32_t map, std::int32_t item, std::int32_t delta) {
+    ++g_gatheredItemCalls;
+    for (TakenItemRumor& rumor : g_takenItemRumors) {
+        if (rumor.map == map && rumor.item == item)
+            rumor.remaining = std::max(0, rumor.remaining + delta);
+    }
+}
+
+std::int32_t RumorManager::gatheredItemCallCount() { return g_gatheredItemCalls; }
+
+void RumorManager::setTakenItemRumor(std::int32_t map, std::int32_t item,
+                                     std::int32_t remaining) {
+    g_takenItemRumors.push_back({map, item, remaining});
+}
+
+std::int32_t RumorManager::takenItemRumorRemaining(std::int32_t map, std::int32_t item) {
+    for (const TakenItemRumor& rumor : g_takenItemRumors) {
+        if (rumor.map == map && rumor.item == item) return rumor.remaining;
+    }
+    return -1;
+}
+
+void RumorManager::clearTakenItemRumors() {
+    g_takenItemRumors.clear();
+    g_gatheredItemCalls = 0;
+}

@@ -26,4 +26,15 @@ public:
     static void setPointsAtMap(std::int32_t map, bool points);
     // No map marked.
     static void clearPointsAtMaps();
+
+    // An item gathered on the map: every taken item rumour of the map for the item adds delta
+    // to its remaining count, never below 0. Provisional: the taken item rumours are entries
+    // tests set; the calls are counted.
+    static void countGatheredItem(std::int32_t map, std::int32_t item, std::int32_t delta);
+    static std::int32_t gatheredItemCallCount();
+    static void setTakenItemRumor(std::int32_t map, std::int32_t item, std::int32_t remaining);
+    // The first taken item rumour's remaining count; -1 when the map has none for the item.
+    static std::int32_t takenItemRumorRemaining(std::int32_t map, std::int32_t item);
+    // No taken item rumour, no call counted.
+    static void clearTakenItemRumors();
 };

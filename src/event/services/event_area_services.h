@@ -89,6 +89,10 @@ public:
     virtual bool rumorPointsAtMap(std::int32_t /*map*/) { return false; }
     // The name of the quest (the field's ticker names it); empty for an unknown quest.
     virtual std::string questName(std::int32_t /*quest*/) { return {}; }
+    // An item gathered on the field map: the taken item rumours of the map for the item add
+    // delta to their remaining count (the field passes minus the stack count).
+    virtual void countGatheredItem(std::int32_t /*map*/, std::int32_t /*item*/,
+                                   std::int32_t /*delta*/) {}
 };
 
 // ---- Shops -------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 
 #include "field/chara/collect_level.h"
 #include "field/chara/fm_character_core.h"
-#include "field/hud/fm_item_log.h"
 #include "field/world/fm_sound_core.h"
 
 namespace {
@@ -42,16 +41,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
              });
          },
          {"initialize", "setEnabled 0", "loadMapSounds 20", "update", "release"}},
-        {"item log",
-         [] {
-             return recordOf<FMItemLog>([](FMItemLog& p) {
-                 p.initialize();
-                 p.update(0.1f);
-                 p.draw();
-                 p.clear();
-             });
-         },
-         {"initialize", "update", "draw", "clear"}},
         {"collect level",
          [] {
              return recordOf<FMCollectLevelManager>([](FMCollectLevelManager& p) {

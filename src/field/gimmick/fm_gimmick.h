@@ -32,9 +32,9 @@ namespace vantor {
 class VNCollisionObject;
 }
 
-// The element of every item list handed to a gimmick state: the item, a count, a word and two
-// flags (the treasure lists' element).
-using FMCollectEntry = TreasureItem;
+// The item lists handed to the gimmick states hold TreasureItem: the item, a count, a word and two
+// flags. No FMCollectEntry alias here: the item templates' struct of that name must be able to
+// meet this header in one translation unit.
 
 // A placement the gimmick owns: the map data's record with its two parameter blocks copied
 // whole (target and texts still point into the compiled-in map data, which lives for the run).
@@ -190,6 +190,7 @@ public:
     std::int32_t prompt = -1;
     std::vector<vantor::ItemInstance> items;
     std::int32_t pickupRecord = 0;  // the multi-item pickup state's counter
+    std::int32_t filled = 1;        // a chest: 1 until it is opened
     float timer = 0.0f;
     bool nearPlayer = false;
     std::unique_ptr<mgfx::SCollisionBox> collisionBox;

@@ -102,6 +102,8 @@ public:
     void renewItems(std::int32_t action, bool clear);
     void onTimePassed();
     std::int32_t countGatherPoints() const;
+    // The enabled gathering points (data row 67) placed.
+    std::int32_t countActiveCollectibles() const;
 
     // ---- run-time gimmicks
     // position in centimetres, rotation in degrees; the new box, or null.

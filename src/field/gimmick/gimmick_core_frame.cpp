@@ -360,6 +360,14 @@ void FMGimmickCore::onTimePassed() {
     }
 }
 
+std::int32_t FMGimmickCore::countActiveCollectibles() const {
+    std::int32_t count = 0;
+    for (const FMGimmick* gimmick : m_active)
+        if (gimmick != nullptr && gimmick->kind == lists::kGatherKind && gimmick->isEnabled())
+            ++count;
+    return count;
+}
+
 std::int32_t FMGimmickCore::countGatherPoints() const {
     std::int32_t count = 0;
     for (const FMGimmick* gimmick : m_active)

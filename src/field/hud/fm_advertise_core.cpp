@@ -17,6 +17,7 @@
 #include "field/hud/fm_change_info.h"
 #include "field/hud/fm_hud_files.h"
 #include "field/hud/fm_icon.h"
+#include "field/hud/fm_item_log.h"
 #include "field/hud/fm_marquee.h"
 #include "field/hud/fm_progress_notice.h"
 #include "field/hud/fm_squad_status.h"
@@ -93,7 +94,7 @@ void FMAdvertiseCore::initialize() {
     }
     vantor::UIDataBase* layout2 = m_layouts[1];
 
-    m_itemImageLog = vantor::newObject<FMAdvertiseLog>(m_layouts[2]);
+    m_itemImageLog = vantor::newObject<FMItemImageLog>(m_layouts[2]);
     m_tweetLog = vantor::newObject<FMTweetLog>(layout2);
     m_marquee = vantor::newObject<FMMarquee>(layout2);
     m_changeInfo = vantor::newObject<FMChangeInfo>(layout2);
@@ -132,6 +133,7 @@ void FMAdvertiseCore::finalize() {
     for (auto& [key, icon] : m_gimmickIcons) deleteHudObject(icon);
     m_gimmickIcons.clear();
     if (m_marquee != nullptr) m_marquee->clear();
+    if (m_itemImageLog != nullptr) m_itemImageLog->clear();
     if (m_tweetLog != nullptr) m_tweetLog->clear();
     if (m_changeInfo != nullptr) m_changeInfo->reset();
     if (m_mapNameBanner != nullptr && m_mapNameBanner->node != nullptr)
@@ -469,7 +471,7 @@ void FMAdvertiseCore::resetGuide() {
 
 // ---- tests -----------------------------------------------------------------------------------
 
-void FMAdvertiseCore::replaceLog(LogSlot slot, FMAdvertiseLog* element) {
+void FMAdvertiseCore::replaceLog(LogSlot slot, FMItemImageLog* element) {
     static_cast<void>(slot);
     vantor::deleteObject(m_itemImageLog);
     m_itemImageLog = element;

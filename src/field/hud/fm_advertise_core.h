@@ -22,6 +22,7 @@ class FMChangeInfo;
 class FMICharacter;
 class FMIconEmotion;
 class FMIconGimmick;
+class FMItemImageLog;
 class FMMarquee;
 class FMProgressNotice;
 class FMSquadStatus;
@@ -29,14 +30,6 @@ class FMTweetLog;
 namespace vantor {
 class UIText;
 }
-
-// The item image log and the remark log until their own elements come: a plain element on its
-// layout whose step does nothing yet.
-class FMAdvertiseLog : public FMAdvertise {
-public:
-    using FMAdvertise::FMAdvertise;
-    virtual bool update(float /*dt*/) { return true; }
-};
 
 class FMAdvertiseCore : public vantor::VNSingleton<FMAdvertiseCore> {
 public:
@@ -139,7 +132,7 @@ public:
     vantor::UIDataBase* advertiseLayout3() const { return m_layouts[2]; }
     vantor::UIDataBase* memberStatusLayout() const { return m_layouts[3]; }
     FMChangeInfo* changeInfo() const { return m_changeInfo; }
-    FMAdvertiseLog* itemImageLog() const { return m_itemImageLog; }
+    FMItemImageLog* itemImageLog() const { return m_itemImageLog; }
     FMTweetLog* tweetLog() const { return m_tweetLog; }
     // Whether the remark log still shows a remark (the party's remarks wait for it).
     bool isTweetShowing() const;
@@ -150,7 +143,7 @@ public:
     // Tests: puts a log element made with vantor::newObject in place of the item image log
     // (owned from then on; the old one is deleted).
     enum class LogSlot : std::int32_t { kItemImageLog };
-    void replaceLog(LogSlot slot, FMAdvertiseLog* element);
+    void replaceLog(LogSlot slot, FMItemImageLog* element);
     // Tests: the same for the marquee and the remark log.
     void replaceMarquee(FMMarquee* element);
     void replaceTweetLog(FMTweetLog* element);
@@ -171,7 +164,7 @@ private:
 
     vantor::UIDataBase* m_layouts[4] = {nullptr, nullptr, nullptr, nullptr};
     FMChangeInfo* m_changeInfo = nullptr;
-    FMAdvertiseLog* m_itemImageLog = nullptr;
+    FMItemImageLog* m_itemImageLog = nullptr;
     FMTweetLog* m_tweetLog = nullptr;
     FMMarquee* m_marquee = nullptr;
     FMSquadStatus* m_squadStatus = nullptr;

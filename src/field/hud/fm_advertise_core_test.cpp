@@ -25,6 +25,7 @@
 #include "field/gimmick/gimmick_core_test_support.h"
 #include "field/hud/fm_change_info.h"
 #include "field/hud/fm_icon.h"
+#include "field/hud/fm_item_log.h"
 #include "field/hud/fm_marquee.h"
 #include "field/hud/fm_progress_notice.h"
 #include "field/hud/fm_squad_status.h"
@@ -74,8 +75,9 @@ public:
 };
 
 // A log element that counts its steps.
-class CountingLog : public FMAdvertiseLog {
+class CountingLog : public FMItemImageLog {
 public:
+    CountingLog() : FMItemImageLog(nullptr) {}
     bool update(float /*dt*/) override {
         ++steps;
         return true;

@@ -19,6 +19,7 @@
 #include "field/state/fm_state_clip.h"
 #include "field/state/fm_state_encount.h"
 #include "field/state/fm_state_event.h"
+#include "field/state/fm_state_get_item.h"
 #include "field/state/fm_state_normal.h"
 #include "field/state/fm_state_npc_delivery.h"
 #include "field/state/fm_state_shop.h"
@@ -288,11 +289,23 @@ void FMStateCore::requestShortcut(std::int32_t map, std::int32_t flag) {
     record("requestShortcut", {map, flag});
 }
 
-void FMStateCore::requestGetItem(const std::vector<vantor::ItemInstance>& items, std::int32_t a,
-                                 std::int32_t b, std::int32_t c) {
-    std::vector<std::int32_t> args{a, b, c, static_cast<std::int32_t>(items.size())};
+void FMStateCore::requestGetItem(const std::vector<vantor::ItemInstance>& items,
+                                 std::vector<vantor::ItemInstance>* obtained, bool* anyObtained,
+                                 bool* overflowShown) {
+    // Which out-parameters were given, the item count and the item ids.
+    std::vector<std::int32_t> args{obtained != nullptr, anyObtained != nullptr,
+                                   overflowShown != nullptr,
+                                   static_cast<std::int32_t>(items.size())};
     for (const vantor::ItemInstance& item : items) args.push_back(item.itemId);
     record("requestGetItem", std::move(args));
+    auto* state = new FMStateGetItem();
+    if (state == nullptr) return;
+    state->begin();
+    state->items = items;
+    state->obtained = obtained;
+    state->anyObtained = anyObtained;
+    state->overflowShown = overflowShown;
+    pushBegun(state);
 }
 
 void FMStateCore::requestUseItemUprate(const FMUseItemRecord& record) {

@@ -208,7 +208,14 @@ public:
                                         const std::vector<TreasureItem>& pickups,
                                         std::int32_t collectPoint, std::int32_t kind,
                                         std::int32_t* counter);
-    // The warp: a map change to the target; sets the last location (0, location, 0).
+    // The get-item state (type 42) over a copy of items. obtained receives a copy of every item
+    // kept; anyObtained is set when an item goes to the player; overflowShown when the choice
+    // of what to leave behind opens. Each may be null; the caller keeps them alive until the
+    // state has gone.
+    void requestGetItem(const std::vector<vantor::ItemInstance>& items,
+                        std::vector<vantor::ItemInstance>* obtained, bool* anyObtained,
+                        bool* overflowShown);
+    // The warp (type 28) to the target; sets the last location (0, location, 0).
     void requestGimmickWarp(std::int32_t gimmickId, std::int32_t location,
                             const FMEntryRecord& target);
 
@@ -228,8 +235,6 @@ public:
     void requestCalendarWithTime(std::int32_t kind, std::int32_t hours, std::int32_t minutes);
     void requestCollapse();
     void requestShortcut(std::int32_t map, std::int32_t flag);
-    void requestGetItem(const std::vector<vantor::ItemInstance>& items, std::int32_t a,
-                        std::int32_t b, std::int32_t c);
     void requestUseItemUprate(const FMUseItemRecord& record);
     void requestUseItemTent(const FMUseItemRecord& record);
     void requestUseItemReturn(const FMUseItemRecord& record);
@@ -240,13 +245,15 @@ public:
     void requestGimmickForceEncount(std::int32_t gimmickId, std::int32_t charaId,
                                     std::int32_t symbolId, std::int32_t encounter,
                                     std::int32_t flag);
+    // The loose item's state (type 17), pushed.
     void requestGimmickCollectItem(std::int32_t gimmickId, const TreasureItem& pickup);
     void requestGimmickWell(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups,
                             bool flag);
     void requestGimmickWater(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
     void requestGimmickUni(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
     void requestGimmickBreakObj(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
-    void requestGimmickMessageItem(std::int32_t gimmickId, std::int32_t messageId,
+    // False, nothing pushed, when the item template group gives no item.
+    bool requestGimmickMessageItem(std::int32_t gimmickId, std::int32_t messageId,
                                    std::int32_t itemTemplate);
     void requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t messageId,
                                    std::int32_t eventIndex);

@@ -1,19 +1,21 @@
-// The field state stack's gimmick requests: the envelope, the barrel, the storage container, the
-// discard screen, the treasure box, the multi-item hand-over and the warp push their states; the
-// others are recorded.
+// The field state stack's gimmick requests, each recorded and pushing its state: the envelope,
+// the barrel, the storage container, the discard screen, the treasure chest, the item pick-ups,
+// the well, water, item-use spot and breakable object, the message gimmicks and the warp.
 #include <bit>
 #include <new>
 #include <utility>
 
 #include "app/framework/last_location.h"
 #include "field/data/fm_data_collect.h"
-#include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_core.h"
 #include "field/state/fm_state_gimmick_barrels.h"
 #include "field/state/fm_state_gimmick_collect.h"
 #include "field/state/fm_state_gimmick_container.h"
 #include "field/state/fm_state_gimmick_exec.h"
+#include "field/state/fm_state_gimmick_item_scene.h"
+#include "field/state/fm_state_gimmick_message.h"
 #include "field/state/fm_state_gimmick_treasure.h"
+#include "field/state/fm_state_gimmick_warp.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ bool FMStateCore::requestGimmickTreasureFromCollect(std::int32_t gimmickId, std:
 void FMStateCore::requestGimmickCollectItem(std::int32_t gimmickId, const TreasureItem& pickup) {
     record("requestGimmickCollectItem",
            {gimmickId, pickup.item.itemId, pickup.count, pickup.spare, pickup.flag1, pickup.flag2});
+    push(new FMStateGimmickCollectItem(gimmickId, pickup));
 }
 
 void FMStateCore::requestGimmickCollectMultiItem(std::int32_t gimmickId,
@@ -106,10 +109,7 @@ void FMStateCore::requestGimmickWarp(std::int32_t gimmickId, std::int32_t locati
     appendEntryWords(args, target);
     record("requestGimmickWarp", std::move(args));
     setLastLocation(0, location, 0);
-    auto* state = new FMStateChangeFieldMap(target);
-    if (state == nullptr) return;
-    state->firstWord = gimmickId;
-    push(state);
+    push(new FMStateGimmickWarp(gimmickId, target));
 }
 
 void FMStateCore::requestGimmickWell(std::int32_t gimmickId,
@@ -117,6 +117,12 @@ void FMStateCore::requestGimmickWell(std::int32_t gimmickId,
     std::vector<std::int32_t> args{gimmickId, flag ? 1 : 0};
     appendPickupWords(args, pickups);
     record("requestGimmickWell", std::move(args));
+    auto* state = new FMStateGimmickWell();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    state->entries = pickups;
+    state->pickVariant = flag;
+    push(state);
 }
 
 void FMStateCore::requestGimmickWater(std::int32_t gimmickId,
@@ -124,6 +130,11 @@ void FMStateCore::requestGimmickWater(std::int32_t gimmickId,
     std::vector<std::int32_t> args{gimmickId};
     appendPickupWords(args, pickups);
     record("requestGimmickWater", std::move(args));
+    auto* state = new FMStateGimmickWater();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    state->entries = pickups;
+    push(state);
 }
 
 void FMStateCore::requestGimmickUni(std::int32_t gimmickId,
@@ -131,6 +142,11 @@ void FMStateCore::requestGimmickUni(std::int32_t gimmickId,
     std::vector<std::int32_t> args{gimmickId};
     appendPickupWords(args, pickups);
     record("requestGimmickUni", std::move(args));
+    auto* state = new FMStateGimmickUni();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    state->entries = pickups;
+    push(state);
 }
 
 void FMStateCore::requestGimmickBreakObj(std::int32_t gimmickId,
@@ -138,16 +154,38 @@ void FMStateCore::requestGimmickBreakObj(std::int32_t gimmickId,
     std::vector<std::int32_t> args{gimmickId};
     appendPickupWords(args, pickups);
     record("requestGimmickBreakObj", std::move(args));
+    auto* state = new FMStateGimmickBreakObj();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    state->entries = pickups;
+    push(state);
 }
 
-void FMStateCore::requestGimmickMessageItem(std::int32_t gimmickId, std::int32_t messageId,
+bool FMStateCore::requestGimmickMessageItem(std::int32_t gimmickId, std::int32_t messageId,
                                             std::int32_t itemTemplate) {
     record("requestGimmickMessageItem", {gimmickId, messageId, itemTemplate});
+    auto* state = new FMStateGimmickMessageItem();
+    if (state == nullptr) return false;
+    // A group without a usable row shows nothing: the envelope goes on.
+    if (!state->rollItem(itemTemplate)) {
+        delete state;
+        return false;
+    }
+    state->gimmickId = gimmickId;
+    state->messageId = messageId;
+    push(state);
+    return true;
 }
 
 void FMStateCore::requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t messageId,
                                             std::int32_t eventIndex) {
     record("requestGimmickMessageFlag", {gimmickId, messageId, eventIndex});
+    auto* state = new FMStateGimmickMessageFlag();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    state->messageId = messageId;
+    state->eventIndex = eventIndex;
+    push(state);
 }
 
 void FMStateCore::requestThrowContainer() {

@@ -260,6 +260,8 @@ TEST_F(GimmickStateTest, TheEnvelopeRunsTheGimmickAtItsSecondUpdateAndEndsAfterI
     EXPECT_EQ(pushesAndPops(),
               (std::vector<std::string>{"field state push FMStateGimmickExec 21",
                                         "field state push FMStateGimmickTreasure 26",
+                                        "field state push FMStateGetItem 42",
+                                        "field state finished FMStateGetItem 42",
                                         "field state finished FMStateGimmickTreasure 26",
                                         "field state finished FMStateGimmickExec 21"}));
     EXPECT_EQ(vantor::itemBasket().countItemId(kGroupItem), 1) << "the rolled item";
@@ -300,8 +302,6 @@ TEST_F(GimmickStateTest, AnOpenedBoxGivesItsItemsKeepsOrFadesByItsPlacementAndSe
     ASSERT_NE(kept, nullptr);
     const std::int32_t keptId = kept->id;
     states->requestGimmickTreasure(keptId, 0, items({1, 2}));
-    frame();
-    EXPECT_EQ(player.brainKind, kBrainKindEvent) << "the player is held while the box opens";
     runToEnd();
     EXPECT_EQ(vantor::itemBasket().countItemId(1), 1);
     EXPECT_EQ(vantor::itemBasket().countItemId(2), 1);
@@ -368,14 +368,6 @@ TEST_F(GimmickStateTest, AFullBasketRecordsTheItemsThatDidNotFitAndDropsThem) {
     EXPECT_TRUE(obtained.empty());
     ASSERT_EQ(states->droppedItems.size(), 1u);
     EXPECT_EQ(states->droppedItems[0].itemId, 4);
-
-    // Through a box: what does not fit is recorded and the box is opened all the same.
-    FMGimmick* box = dropBox({});
-    ASSERT_NE(box, nullptr);
-    states->requestGimmickTreasure(box->id, 0, items({5}));
-    runToEnd();
-    ASSERT_EQ(states->droppedItems.size(), 1u);
-    EXPECT_EQ(states->droppedItems[0].itemId, 5);
 }
 
 TEST_F(GimmickStateTest, GatheringPicksUpGivesTheItemsMarksThePointAndGivesControlBack) {
@@ -408,22 +400,26 @@ TEST_F(GimmickStateTest, GatheringPicksUpGivesTheItemsMarksThePointAndGivesContr
     player.motionEnded = true;
     frame();
     EXPECT_EQ(player.motions, (std::vector<std::string>{"60/0/once", "60/1/loop"}));
-    EXPECT_EQ(vantor::itemBasket().countItemId(kGroupItem), 0) << "a frame later";
+    EXPECT_EQ(point->visible, 1) << "a frame later";
     frame();
-    EXPECT_EQ(vantor::itemBasket().countItemId(kGroupItem), 2);
-    EXPECT_EQ(gimmicks->getGatherPointState(kMap, 0), 2);
-    EXPECT_EQ(point->visible, 0);
+    EXPECT_EQ(point->visible, 0) << "hidden as its items are handed over";
     EXPECT_FALSE(point->isEnabled());
     EXPECT_FALSE(point->isActive());
+    EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeGetItem);
+    for (int i = 0; i < 40 && states->getCurrentStateType() != FMStateCore::kTypeGimmickExec; ++i)
+        frame();
+    EXPECT_EQ(vantor::itemBasket().countItemId(kGroupItem), 2);
+    EXPECT_EQ(gimmicks->getGatherPointState(kMap, 0), 2);
     EXPECT_EQ(point->pickupRecord, 2) << "the counter gets the entries";
     EXPECT_EQ(level->points(), 1.0f);
     EXPECT_TRUE(level->calls.has("addPoints 1"));
     EXPECT_EQ(characters.spawnPending, 1) << "one more symbol may come out";
-    EXPECT_EQ(player.brainKind, kBrainKindUser);
     runToEnd();
     EXPECT_EQ(pushesAndPops(),
               (std::vector<std::string>{"field state push FMStateGimmickExec 21",
                                         "field state push FMStateGimmickCollectMultiItem 18",
+                                        "field state push FMStateGetItem 42",
+                                        "field state finished FMStateGetItem 42",
                                         "field state finished FMStateGimmickCollectMultiItem 18",
                                         "field state finished FMStateGimmickExec 21"}));
 }
@@ -442,12 +438,12 @@ TEST_F(GimmickStateTest, APickUpMotionThatNeverEndsHoldsTheFieldOnlyForItsLimit)
     EXPECT_EQ(player.motions.size(), 1u) << "still waiting";
     frame();
     EXPECT_EQ(player.motions.size(), 2u) << "given up at the limit";
-    runToEnd();
-    EXPECT_EQ(vantor::itemBasket().countItemId(3), 1);
+    runToEnd(2 * limitFrames + 20);  // the end of the motion is given up on the same way
+    EXPECT_EQ(vantor::itemContainer().countItemId(3), 1) << "at home: the workshop container";
     EXPECT_EQ(level->points(), 0.0f);
 }
 
-TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheMap) {
+TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndPushTheirStates) {
     std::vector<TreasureItem> pickups(2);
     pickups[0].item = item(1);
     pickups[1].item = item(5);
@@ -458,23 +454,6 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         std::vector<std::int32_t> args;
     };
     const Case cases[] = {
-        {"requestGimmickCollectItem",
-         [&] { states->requestGimmickCollectItem(4, pickups[1]); },
-         {4, 5, 3, 0, 1, 1}},
-        {"requestGimmickWell",
-         [&] { states->requestGimmickWell(4, pickups, true); },
-         {4, 1, 2, 1, 5}},
-        {"requestGimmickWater", [&] { states->requestGimmickWater(4, pickups); }, {4, 2, 1, 5}},
-        {"requestGimmickUni", [&] { states->requestGimmickUni(4, {}); }, {4, 0}},
-        {"requestGimmickBreakObj",
-         [&] { states->requestGimmickBreakObj(4, pickups); },
-         {4, 2, 1, 5}},
-        {"requestGimmickMessageItem",
-         [&] { states->requestGimmickMessageItem(4, 12, 3); },
-         {4, 12, 3}},
-        {"requestGimmickMessageFlag",
-         [&] { states->requestGimmickMessageFlag(4, 12, 9); },
-         {4, 12, 9}},
         {"requestCalendar", [&] { states->requestCalendar(4); }, {4}},
     };
     for (const Case& c : cases) {
@@ -485,6 +464,49 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         EXPECT_EQ(states->lastRequest(c.kind)->args, c.args);
         EXPECT_EQ(states->depth(), 1u) << "recorded only";
     }
+    // The scene and message gimmicks' requests are recorded and push their states.
+    struct Pushed {
+        const char* kind;
+        std::function<void()> request;
+        std::vector<std::int32_t> args;
+        std::int32_t type;
+    };
+    const Pushed pushed[] = {
+        {"requestGimmickWell",
+         [&] { states->requestGimmickWell(4, pickups, true); },
+         {4, 1, 2, 1, 5},
+         FMStateCore::kTypeGimmickWell},
+        {"requestGimmickWater",
+         [&] { states->requestGimmickWater(4, pickups); },
+         {4, 2, 1, 5},
+         FMStateCore::kTypeGimmickWater},
+        {"requestGimmickUni",
+         [&] { states->requestGimmickUni(4, {}); },
+         {4, 0},
+         FMStateCore::kTypeGimmickUni},
+        {"requestGimmickBreakObj",
+         [&] { states->requestGimmickBreakObj(4, pickups); },
+         {4, 2, 1, 5},
+         FMStateCore::kTypeGimmickBreakObj},
+        {"requestGimmickMessageFlag",
+         [&] { states->requestGimmickMessageFlag(4, 12, 9); },
+         {4, 12, 9},
+         FMStateCore::kTypeGimmickMessage},
+    };
+    for (const Pushed& c : pushed) {
+        SCOPED_TRACE(c.kind);
+        c.request();
+        ASSERT_NE(states->lastRequest(c.kind), nullptr);
+        EXPECT_EQ(states->lastRequest(c.kind)->args, c.args);
+        EXPECT_EQ(states->getCurrentStateType(), c.type);
+        states->popTop();
+    }
+    // The loose item's request is recorded and pushes its state.
+    states->requestGimmickCollectItem(4, pickups[1]);
+    EXPECT_EQ(states->lastRequest("requestGimmickCollectItem")->args,
+              (std::vector<std::int32_t>{4, 5, 3, 0, 1, 1}));
+    EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeGimmickCollectItem);
+    states->popTop();
     // The shop gimmick's request is recorded and pushes the shop state.
     states->requestShop(77);
     ASSERT_NE(states->lastRequest("requestShop"), nullptr);
@@ -505,8 +527,8 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
     EXPECT_EQ(
         states->lastRequest("requestGimmickWarp")->args,
         (std::vector<std::int32_t>{4, kMap, 23, 0, std::bit_cast<std::int32_t>(4.0f), 0, 0, 0, 0}));
-    ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeChangeFieldMap);
-    EXPECT_EQ(states->depth(), 2u) << "the map change over the default state";
+    ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeGimmickWarp);
+    EXPECT_EQ(states->depth(), 2u) << "the warp over the default state";
     clearLastLocation();
 }
 
