@@ -179,9 +179,15 @@ protected:
         EXPECT_TRUE(tracedInField(trace, "field hint 0 icons 11 -1"));
         EXPECT_TRUE(tracedInField(trace, "field state push FMStateGimmickTreasure 26"));
         EXPECT_TRUE(tracedInField(trace, "field gimmick 0 state 2 active 0 visible 1"));
-        EXPECT_TRUE(tracedInField(trace, "field basket 1"));
+        // The basket's line names its stack count, then the stacks.
+        const auto basket = [this](const std::string& count) {
+            for (const std::string& line : trace)
+                if (line.find(" field basket " + count + ": ") != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(basket("1"));
         EXPECT_TRUE(tracedInField(trace, "field state push FMStateGimmickCollectMultiItem 18"));
-        EXPECT_TRUE(tracedInField(trace, "field basket 3"));
+        EXPECT_TRUE(basket("3"));
     }
 
     std::vector<PlayerLine> players;
