@@ -1,6 +1,7 @@
 // The leader's field motions: the leap in five parts (the jump's divisions), the long idle, the
-// call, the box opening and the pick-up in two parts. Key poses eased one into the next; every
-// motion starts and ends at rest, so that the blends into and out of it stay short.
+// call, the box opening, the pick-up in two parts, the gesture, the find held up and the draw at
+// a well. Key poses eased one into the next; every motion starts and ends at rest, so that the
+// blends into and out of it stay short.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -155,6 +156,48 @@ void pickPose(float t, float length, const std::string& bone, BonePose& p) {
     if (is(bone, "chest")) p.angle[1] = 0.15f * reach;
 }
 
+// The gesture: the right hand raised to the side of the head and a nod under it, and back.
+void actPose(float t, float length, const std::string& bone, BonePose& p) {
+    const float raise = smoothStep(0.0f, 0.3f, t) * (1 - smoothStep(0.7f, length, t));
+    const float nod = bump(0.3f, 0.7f, t);
+    if (is(bone, "upperarm_R")) {
+        p.angle[0] = -1.5f * raise;
+        p.angle[2] -= 0.5f * raise;
+    }
+    if (is(bone, "lowerarm_R")) p.angle[0] = -1.3f * raise;
+    if (is(bone, "head")) p.angle[0] = 0.35f * nod;
+    if (is(bone, "chest")) p.angle[0] = 0.06f * nod;
+}
+
+// The find held up: both arms raised over the head with the eyes on the hands, held a moment,
+// and down again.
+void itemUpPose(float t, float length, const std::string& bone, BonePose& p) {
+    constexpr FigurePose kHeld = {1, 0, 0, 0.1f, -2.85f, 0.08f, -0.3f, -0.1f, -0.3f, 0.1f};
+    const std::array<PoseKey, 5> keys = {
+        {{0.0f, {}},
+         {0.3f, {0, -0.05f, 0.1f, 0, -2.3f, 0.05f, -0.8f, 0.05f, -0.15f, 0}},
+         {0.45f, kHeld},
+         {0.85f, kHeld},
+         {length, {}}}};
+    applyFigurePose(easedPose(keys, t), bone, p);
+}
+
+// The well: a lean over the rim with both arms reaching down to the rope, a pull up with the
+// elbows bent, a reach down again, a second pull, and upright again.
+void wellPose(float t, float length, const std::string& bone, BonePose& p) {
+    constexpr FigurePose kLean = {-4, -0.3f, 0.5f, -0.2f, -0.95f, 0, -0.15f, 0.5f, 0.15f, 0};
+    constexpr FigurePose kPull = {-2, -0.15f, 0.3f, -0.1f, -0.35f, 0.1f, -1.9f, 0.25f, -0.05f, 0};
+    const std::array<PoseKey, 7> keys = {
+        {{0.0f, {}},
+         {0.35f, kLean},
+         {0.7f, kPull},
+         {1.0f, kLean},
+         {1.35f, kPull},
+         {1.65f, {-1, -0.05f, 0.1f, 0, -0.2f, 0, -0.6f, 0.1f, 0, 0}},
+         {length, {}}}};
+    applyFigurePose(easedPose(keys, t), bone, p);
+}
+
 }  // namespace
 
 PoseFn leaderFieldMotion(const char* motion, float length) {
@@ -166,6 +209,9 @@ PoseFn leaderFieldMotion(const char* motion, float length) {
         if (m == "call") callPose(t, length, bone, p);
         if (m == "box") boxPose(t, length, bone, p);
         if (m == "pick") pickPose(t, length, bone, p);
+        if (m == "act_00") actPose(t, length, bone, p);
+        if (m == "f_item") itemUpPose(t, length, bone, p);
+        if (m == "well") wellPose(t, length, bone, p);
     };
 }
 

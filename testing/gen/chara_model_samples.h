@@ -28,9 +28,10 @@ inline constexpr SampleMotionTiming kSampleMotionTimings[] = {
     {1.0f, false}, {0.6f, false}, {2.0f, false}, {1.2f, false}};
 
 // The leader (party member 0, model "pc00a") carries the field's motions after kSampleMotions in
-// its motion package: the jump in five parts, the long idle, the call, the box opening and the
-// pick-up in two parts, each starting and ending in the rest pose, each under the character
-// tables' motion column that plays it.
+// its motion package: the jump in five parts, the long idle, the call, the box opening, the
+// pick-up in two parts, the gesture of a loose item's pick-up (ACT_00, motion 53), the find held
+// over the head at an item-use spot (F_ITEM, 62) and the draw at a well (WELL, 66), each starting
+// and ending in the rest pose, each under the character tables' motion column that plays it.
 struct LeaderFieldMotion {
     const char* column;  // motion tag without "MOTION_"
     const char* clip;    // "pc00a_" + clip
@@ -38,11 +39,11 @@ struct LeaderFieldMotion {
 };
 inline constexpr const char* kLeaderModel = "pc00a";
 inline constexpr LeaderFieldMotion kLeaderFieldMotions[] = {
-    {"JUMP", "leap", {1.6f, false}},
-    {"WAIT_LONG", "wait_long", {3.0f, false}},
-    {"CALL", "call", {1.5f, false}},
-    {"BOX", "box", {1.5f, false}},
-    {"PICK", "pick", {1.1f, false}}};
+    {"JUMP", "leap", {1.6f, false}},     {"WAIT_LONG", "wait_long", {3.0f, false}},
+    {"CALL", "call", {1.5f, false}},     {"BOX", "box", {1.5f, false}},
+    {"PICK", "pick", {1.1f, false}},     {"ACT_00", "act_00", {1.0f, false}},
+    {"F_ITEM", "f_item", {1.2f, false}}, {"WELL", "well", {2.0f, false}},
+};
 // The person (model "npc_person") carries the leader's call after kSampleMotions: its call-out
 // when the leader comes near and in front of it.
 inline constexpr const char* kPersonModel = "npc_person";

@@ -363,11 +363,47 @@ void drawItem(Canvas& canvas, int n) {
             p.ring(24, 30, 14, 2.5, kInk, {80, 140, 240, 255});
             p.disc(19, 25, 3, {200, 225, 255, 255});
             break;
-        default:  // a gem
+        case 3:  // a gem
             p.triangle(24, 4, 6, 22, 42, 22, kInk);
             p.triangle(24, 44, 6, 22, 42, 22, kInk);
             p.triangle(24, 8, 10, 22, 38, 22, {240, 90, 110, 255});
             p.triangle(24, 40, 10, 22, 38, 22, {190, 40, 70, 255});
+            break;
+        case 4:  // a mixture: a corked bottle of violet liquid
+            p.box(18, 3, 30, 11, 2, kInk, {170, 120, 70, 255});
+            p.box(19, 9, 29, 18, 2, kInk, {220, 230, 240, 255});
+            p.box(10, 16, 38, 45, 2, kInk, {220, 230, 240, 255});
+            p.rect(12, 24, 36, 43, {170, 90, 210, 255});
+            p.rect(15, 27, 18, 40, {215, 170, 240, 255});
+            p.disc(29, 31, 2.5, {215, 170, 240, 255});
+            break;
+        case 5:  // a blade: a sword from the lower left up to the right
+            p.line(14, 34, 40, 8, 8, kInk);
+            p.line(8, 28, 20, 40, 7, kInk);
+            p.line(14, 34, 7, 41, 6, kInk);
+            p.disc(6, 42, 4.5, kInk);
+            p.line(15, 33, 39, 9, 4, {210, 214, 226, 255});
+            p.line(9, 29, 19, 39, 3, {240, 200, 60, 255});
+            p.line(12, 36, 8, 40, 2.5, {120, 80, 50, 255});
+            p.disc(6, 42, 2.5, {240, 200, 60, 255});
+            break;
+        case 6:  // a shield: a blue face in a silver rim with a golden boss
+            p.rect(8, 5, 40, 26, kInk);
+            p.triangle(8, 26, 40, 26, 24, 46, kInk);
+            p.rect(11, 8, 37, 26, {210, 214, 226, 255});
+            p.triangle(11, 26, 37, 26, 24, 42, {210, 214, 226, 255});
+            p.rect(14, 11, 34, 26, {60, 120, 210, 255});
+            p.triangle(14, 26, 34, 26, 24, 37.5, {60, 120, 210, 255});
+            p.ring(24, 22, 5.5, 1.5, kInk, {240, 200, 60, 255});
+            break;
+        default:  // 7, a ring: a gold band with a stone on top
+            p.ring(24, 30, 14, 2.5, kInk, {240, 200, 60, 255});
+            p.disc(24, 30, 9, kInk);
+            p.disc(24, 30, 6.5, kClear);
+            p.triangle(24, 1, 13, 12, 35, 12, kInk);
+            p.triangle(24, 23, 13, 12, 35, 12, kInk);
+            p.triangle(24, 5, 16.5, 12, 31.5, 12, {120, 230, 240, 255});
+            p.triangle(24, 19, 16.5, 12, 31.5, 12, {60, 170, 200, 255});
             break;
     }
 }
@@ -412,13 +448,13 @@ void drawSymbol(Canvas& canvas, int n) {
 }
 
 std::vector<std::uint8_t> fieldHudAtlas() {
-    Canvas canvas(9, 8);
+    Canvas canvas(9, 9);
     for (int n = 0; n < 15; ++n) drawBalloon(canvas, n);
     for (int n = 0; n < 9; ++n) drawPortrait(canvas, n);
     drawPortrait(canvas, 12);
     drawPortrait(canvas, 16);
     for (int n = 0; n < 4; ++n) drawFrame(canvas, n);
-    for (int n = 0; n < 4; ++n) drawItem(canvas, n);
+    for (int n = 0; n < 8; ++n) drawItem(canvas, n);
     for (int n = 0; n < 8; ++n) drawSymbol(canvas, n);
     return canvas.dxt1File();
 }

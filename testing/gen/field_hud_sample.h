@@ -1,9 +1,9 @@
 // Writer of the field HUD's textures of the sample data, drawn from flat shapes and outlines and
 // stored block-compressed (DXT1, one-bit alpha):
-// - "ui/z64_field.v9t", a 512 x 256 atlas: the balloon pictures 0..14 (64 x 64: the emotion types
+// - "ui/z64_field.v9t", a 512 x 512 atlas: the balloon pictures 0..14 (64 x 64: the emotion types
 //   and gimmick kinds), the party portraits 0..8 and the costume portraits 12 and 16 (48 x 48),
-//   the item windows' rank frames 0..3 (64 x 64), four item pictures (48 x 48) and the minimap's
-//   eight symbols (16 x 16);
+//   the item windows' rank frames 0..3 (64 x 64), eight item pictures (48 x 48) and the minimap's
+//   eight symbols (16 x 16), all in the top 272 rows;
 // - "ui/z64_minimap_020.v9t" and "ui/z64_minimap_021.v9t", 256 x 256: the terrain of maps 20 and
 //   21 in the top-left 192 x 192 texels, the whole map (-64 to 448 m on both axes) at 8/3 m a
 //   texel, x to the right and z downwards.
@@ -36,8 +36,10 @@ inline constexpr FieldHudCell fieldHudPortraitCell(int n) {
 }
 // Rank frame 0..3 (0 the best rank's).
 inline constexpr FieldHudCell fieldHudFrameCell(int n) { return {n * 64, 176, 64, 64}; }
-// Item picture 0..3.
-inline constexpr FieldHudCell fieldHudItemCell(int n) { return {256 + n * 48, 176, 48, 48}; }
+// Item picture 0..7: 0..3 beside the rank frames, 4..7 below them.
+inline constexpr FieldHudCell fieldHudItemCell(int n) {
+    return {256 + (n % 4) * 48, 176 + (n / 4) * 48, 48, 48};
+}
 // Minimap symbol 0..7: player, monster, person, shop, map change, world-map change, gathering,
 // box.
 inline constexpr FieldHudCell fieldHudSymbolCell(int n) {

@@ -71,6 +71,17 @@ int sampleItemKind(int id) {
     return 8;
 }
 
+// The item's picture number by its kind, as the item picture lists hold 0..7: materials cycle
+// over herb, ore, flask and gem; synthesised items 4 (a bottle), weapons 5 (a blade), armour 6
+// (a shield), accessories, important items and books 7 (a ring).
+int sampleItemPicture(int id) {
+    if (id < kFirstMix) return id % 4;
+    if (id < kFirstWeapon) return 4;
+    if (id < kFirstArmour) return 5;
+    if (id < kFirstAccessory) return 6;
+    return 7;
+}
+
 // The use of each item kind 0..13: materials and synthesised materials none, attack and
 // support items battle, recovery always, exploration field, equipment equip, important items
 // and books menu.
@@ -97,7 +108,7 @@ std::string itemsText() {
         const int level = 1 + (i * 50) / kItemCount;
         XmlRow row;
         row.emplace_back("ItemName", names[static_cast<std::size_t>(i)]);
-        addNumber(row, "ImageNo", i);
+        addNumber(row, "ImageNo", sampleItemPicture(i));
         addNumber(row, "AbcOrder", abcOrder[static_cast<std::size_t>(i)]);
         row.emplace_back("cost", num(10 + (i % 50) * 10 + level * 5));
         row.emplace_back(

@@ -24,12 +24,14 @@ constexpr int kSysMessRows = 915;
 constexpr int kSysMessMembers = 9;
 constexpr int kSysMessPerMember = 100;
 
-// The save screens' notices and questions, by message number.
+// The notices and questions without a speaker, by message number: the field's "no room" notice
+// when the basket cannot take an item (565), and the save screens'.
 struct SysMessNotice {
     int number;
     const char* text;
 };
 constexpr SysMessNotice kSysMessNotices[] = {
+    {565, "There is no room left in the basket."},
     {695, "The save data is damaged and cannot be loaded. A new game will begin."},
     {697, "Part of the save data could not be read."},
     {869, "Return to the title screen?"},
@@ -40,9 +42,10 @@ constexpr SysMessNotice kSysMessNotices[] = {
 };
 
 // Rows of the party members with a text of their own, by message number: 31 is what a barrel
-// without its own message shows.
+// without its own message shows, 32 what map 20's message stone shows before it gives its item.
 constexpr SysMessNotice kSysMessOwnRemarks[] = {
     {31, "Just an old barrel. It smells of pickles and rain."},
+    {32, "A worn stone. Something glints in a crack at its foot."},
 };
 
 // The other rows without a speaker.

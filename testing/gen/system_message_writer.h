@@ -1,6 +1,7 @@
 // Writer of the system message tables of the sample data: the plain XML texts of
 // "Saves/systemMessage/SysMess.xml" (one made-up message per row of the system message list,
-// each member's rows spoken by that member, the save-screen rows as system notices),
+// each member's rows spoken by that member, the basket's "no room" notice (565) and the
+// save-screen rows as system notices),
 // "SysInfo.xml" and "Menu_Line_Help.xml". Tag columns use only rows of the character, name, buc
 // and balloon-kind lists, so every tag converts. Deterministic.
 //

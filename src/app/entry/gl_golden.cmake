@@ -5,6 +5,7 @@ z64_add_gl_golden(z64_gl_golden_screens z64_app_entry_tests "*Golden*:-GoldenCom
 z64_add_gl_golden(z64_gl_golden_title_run z64_title_run_tests TitleRun.Playback)
 z64_add_gl_golden(z64_gl_golden_field_run z64_field_run_tests FieldRun.Playback)
 z64_add_gl_golden(z64_gl_golden_field_workshop_run z64_field_run_tests FieldWorkshopRun.Playback)
+z64_add_gl_golden(z64_gl_golden_field_plains_run z64_field_run_tests FieldPlainsRun.Playback)
 add_test(NAME z64_gl_golden_coverage
          COMMAND ${CMAKE_COMMAND} -DGOLDEN=${CMAKE_CURRENT_SOURCE_DIR}/golden
                  -DRECORDS=${CMAKE_BINARY_DIR}/gl_golden

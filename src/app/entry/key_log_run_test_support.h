@@ -68,6 +68,8 @@
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
+#include "data/items/item_box.h"
+#include "data/items/item_instance.h"
 #include "save/modes/slot_files.h"
 #include "save/state/game_clock.h"
 #include "save/state/user_data_party.h"
@@ -210,6 +212,8 @@ public:
                 if (g.frame == m_frame) setGoal(g);
             for (const title_run::Post& p : part.posts)
                 if (p.frame == m_frame) postMarquee(p);
+            for (const title_run::FillBasket& f : part.fills)
+                if (f.frame == m_frame) fillBasket(f.free);
             for (const Capture& c : part.captures) {
                 if (c.frame != m_frame) continue;
                 m_capturing = c.name;
@@ -377,6 +381,26 @@ private:
         const bool posted = marquee->post(line.key, line.value, line.kind);
         traceLine("post " + std::to_string(line.key) + " " + std::to_string(line.value) + " " +
                   std::to_string(line.kind) + (posted ? "" : " refused"));
+    }
+
+    // The basket filled with materials 0..3 of quality 10, one a slot, until `free` slots are
+    // left.
+    void fillBasket(std::int32_t free) {
+        vantor::ItemBasket& basket = vantor::itemBasket();
+        std::int32_t added = 0;
+        while (basket.capacity() - basket.usedCount() > free) {
+            vantor::ItemInstance item;
+            item.clear();
+            item.setItem(added % 4);
+            item.quality = 10.0f;
+            item.size = 1;
+            item.updateShape();
+            if (basket.add(item, 1, false) < 0) break;
+            ++added;
+        }
+        traceLine("fill-basket " + std::to_string(added) + " added, " +
+                  std::to_string(basket.usedCount()) + " of " +
+                  std::to_string(basket.capacity()));
     }
 
     // A pending request of the field world whose source comes later.

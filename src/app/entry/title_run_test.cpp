@@ -136,7 +136,8 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     ASSERT_EQ(vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
                                              "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
                                              "pending discard 4\npending shop-replenish 6\n"
-                                             "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nend 10\n",
+                                             "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nfill-basket 1 3\n"
+                                             "end 10\n",
                                              script),
               "");
     ASSERT_TRUE(script.hasFieldPart());
@@ -166,6 +167,9 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(std::tuple(script.parts[1].posts[0].key, script.parts[1].posts[0].value,
                          script.parts[1].posts[0].kind, script.parts[1].posts[0].frame),
               std::tuple(4, 5, 4, 9));
+    ASSERT_EQ(script.parts[1].fills.size(), 1u);
+    EXPECT_EQ(std::tuple(script.parts[1].fills[0].free, script.parts[1].fills[0].frame),
+              std::tuple(1, 3));
 
     struct Bad {
         const char* text;
@@ -198,6 +202,9 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"lp 9 50 3\nend 9\n", "line 1: expected lp"},
         {"lp 1 101 3\nend 9\n", "line 1: expected lp"},
         {"lp 1 50\nend 9\n", "line 1: unknown"},
+        {"fill-basket x 3\nend 9\n", "line 1: expected fill-basket"},
+        {"fill-basket 1\nend 9\n", "line 1: unknown"},
+        {"fill-basket 1 12\nend 9\n", "the end comes before"},
         {"lp 1 50 12\nend 9\n", "the end comes before"},
         {"goal 20 101 3\nend 9\n", "line 1: expected goal"},
         {"goal 20 45\nend 9\n", "line 1: unknown"},

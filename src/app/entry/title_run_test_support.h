@@ -25,6 +25,8 @@
 //                                        in percent, set in that frame, as synthesis does later
 //   post <key> <value> <kind> <frame>    a message posted to the field's marquee in that
 //                                        frame, as its sources do
+//   fill-basket <free> <frame>           the basket filled with materials of ours in that frame
+//                                        until that many slots are free, as a long trip would
 //   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
@@ -68,8 +70,14 @@ struct Post {
     std::int32_t frame = 0;
 };
 
+struct FillBasket {
+    std::int32_t free = 0;
+    std::int32_t frame = 0;
+};
+
 struct ScriptPart {
     std::vector<Post> posts;
+    std::vector<FillBasket> fills;
     std::vector<LifePoints> lifePoints;
     std::vector<Goal> goals;
     std::vector<z64test::KeyLogPadLine> pad;
@@ -209,6 +217,11 @@ inline std::string parseScript(const std::string& text, Script& out) {
                 !readFrameNumber(words[3], post.kind) || !readFrameNumber(words[4], post.frame))
                 return where + "expected post <key> <value> <kind> <frame>";
             part.posts.push_back(post);
+        } else if (kind == "fill-basket" && words.size() == 3) {
+            FillBasket fill;
+            if (!readFrameNumber(words[1], fill.free) || !readFrameNumber(words[2], fill.frame))
+                return where + "expected fill-basket <free slots> <frame>";
+            part.fills.push_back(fill);
         } else if (kind == "goal" && words.size() == 4) {
             std::int32_t from = 0;
             std::int32_t to = 0;
@@ -243,6 +256,7 @@ inline std::string parseScript(const std::string& text, Script& out) {
         latest = l.frame + 1 > latest ? l.frame + 1 : latest;
     for (const Goal& g : last.goals) latest = g.frame + 1 > latest ? g.frame + 1 : latest;
     for (const Post& p : last.posts) latest = p.frame + 1 > latest ? p.frame + 1 : latest;
+    for (const FillBasket& f : last.fills) latest = f.frame + 1 > latest ? f.frame + 1 : latest;
     if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }

@@ -99,6 +99,22 @@ TEST_F(ItemSampleDataTest, ItemsAndDefaultTraitsHoldConvertedTags) {
     EXPECT_EQ(ItemData::getItem(946)->base, 8);
 }
 
+// Each item's picture number follows its kind and stays within the eight item pictures the
+// sample styles hold: materials cycle over 0..3, then one picture per later run.
+TEST_F(ItemSampleDataTest, PictureNumbersFollowTheItemKind) {
+    const struct {
+        std::int32_t id, picture;
+    } cases[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 0},   {141, 1},
+                 {142, 4}, {575, 4}, {576, 5}, {685, 5}, {686, 6}, {759, 6},
+                 {760, 7}, {824, 7}, {825, 7}, {886, 7}, {887, 7}, {946, 7}};
+    for (const auto& c : cases) EXPECT_EQ(ItemData::getItem(c.id)->ImageNo, c.picture) << c.id;
+    for (std::int32_t id = 0; id < ItemData::kItems; ++id) {
+        const std::int32_t picture = ItemData::getItem(id)->ImageNo;
+        EXPECT_GE(picture, 0) << id;
+        EXPECT_LE(picture, 7) << id;
+    }
+}
+
 TEST_F(ItemSampleDataTest, EffectsAndTraitsHoldConvertedTags) {
     for (std::int32_t id = 0; id < ItemData::kEffects; ++id) {
         SCOPED_TRACE("effect " + std::to_string(id));

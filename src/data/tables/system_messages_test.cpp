@@ -1,5 +1,6 @@
 // System message tables: rows and their tag conversions, numbering by row position, the lookup's
-// range, and what each list keeps when one of the three files is missing or damaged.
+// range, what each list keeps when one of the three files is missing or damaged, and the field's
+// own messages in the sample table.
 #include "data/tables/system_messages.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "data/tables/tag_converters.h"
 #include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
+#include "testing/known_answer.h"
 
 namespace {
 
@@ -156,6 +158,34 @@ TEST_F(SystemMessagesTest, AFailedLoadStopsLoadAllAndEachListKeepsWhatThePartSay
         EXPECT_EQ(t.infoTexts, c.info);
         EXPECT_EQ(t.lineHelpTexts, c.help);
     }
+}
+
+// The checked-in table: the basket's "no room" notice (565) has no speaker, the barrel's (31)
+// and the message stone's (32) texts are the leader's, and each of the three texts is its own.
+TEST_F(SystemMessagesTest, TheSampleTableHoldsTheFieldsOwnMessages) {
+    const std::filesystem::path to = folder / SystemMessageTables::kMessagesFile;
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::copy_file(
+        z64test::sourceRoot() / "sample-data" / SystemMessageTables::kMessagesFile, to);
+    ASSERT_TRUE(SystemMessageTables::loadMessages());
+    ASSERT_EQ(tables().messages.size(), 915u);
+    const struct {
+        std::int32_t number, chara;
+    } own[] = {{565, -1},
+               {31, vantor::charaTagToIndex("CHARA_PC00")},
+               {32, vantor::charaTagToIndex("CHARA_PC00")}};
+    for (const auto& c : own) {
+        SCOPED_TRACE(c.number);
+        const SystemMessage* m = getSystemMessage(c.number);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->chara, c.chara);
+        EXPECT_FALSE(m->text.empty());
+        std::int32_t same = 0;
+        for (const SystemMessage& other : tables().messages) same += other.text == m->text ? 1 : 0;
+        EXPECT_EQ(same, 1) << m->text;
+    }
+    EXPECT_EQ(getSystemMessage(565)->balloonMode,
+              vantor::balloonModeTagToIndex("BALLOON_MODE_SYSTEM"));
 }
 
 TEST_F(SystemMessagesTest, DestroyFreesTheTablesAndTheNextUseStartsEmpty) {

@@ -1,6 +1,6 @@
 // The character tables' load over coded fixture files: row limits and empty rows, the converted
 // columns, divisions, effects, parts, weapons, sounds, failing steps and the quit request; and
-// the sample tables' chest objects and pick-up.
+// the sample tables' chest objects and the leader's field motions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -362,8 +362,9 @@ TEST_F(CharaDataLoadTest, SoundEffectsGoToTheirModelsCharactersAndMotions) {
 
 // The sample tables of sample-data/ as the loader reads them: the chest objects (characters
 // 615, 616 and 641) over one model row whose first motion file is the lid's opening, each with a
-// look of its own, and the leader's pick-up in its two parts.
-TEST_F(CharaDataLoadTest, TheSampleTablesGiveTheChestObjectsTheirModelAndTheLeaderItsPickUp) {
+// look of its own, the leader's pick-up in its two parts, and the leader's gimmick motions (the
+// gesture 53, the find held up 62, the well 66) each played whole as its division 0.
+TEST_F(CharaDataLoadTest, TheSampleTablesGiveTheChestObjectsTheirModelAndTheLeaderItsMotions) {
     namespace fs = std::filesystem;
     const fs::path from = z64test::sourceRoot() / "sample-data" / "Saves" / "chara";
     fs::create_directories(folder / "Saves" / "chara");
@@ -404,6 +405,25 @@ TEST_F(CharaDataLoadTest, TheSampleTablesGiveTheChestObjectsTheirModelAndTheLead
     EXPECT_FLOAT_EQ(parts[1].start, 0.6f);
     EXPECT_FLOAT_EQ(parts[1].end, 1.1f);
     EXPECT_FALSE(parts[1].loop);
+
+    const struct {
+        const char* tag;
+        std::int32_t number;
+        const char* clip;
+        float seconds;
+    } gimmickMotions[] = {{"MOTION_ACT_00", 53, "act_00", 1.0f},
+                          {"MOTION_F_ITEM", 62, "f_item", 1.2f},
+                          {"MOTION_WELL", 66, "well", 2.0f}};
+    for (const auto& m : gimmickMotions) {
+        SCOPED_TRACE(m.tag);
+        ASSERT_EQ(motion(m.tag), m.number);
+        EXPECT_EQ(getCharaBaseRow(leader)->motionFiles[m.number], m.clip);
+        const CharaMotionDiv* whole = getMotionDivs(leader, m.number);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_FLOAT_EQ(whole[0].start, 0.0f);
+        EXPECT_NEAR(whole[0].end, m.seconds, 1e-5f);
+        EXPECT_FALSE(whole[0].loop);
+    }
 }
 
 TEST_F(CharaDataLoadTest, AFailingStepStopsTheLoadAndEarlierRowsStay) {

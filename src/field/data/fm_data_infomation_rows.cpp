@@ -71,8 +71,8 @@ constexpr FMGimmickPlacement kTownSquareGimmicks[] = {
 
 // The first plains (map 20): a chest with its model about 8 m from the entry, a treasure box,
 // the way back to the world map, the road on with its notice, a breakable rock, an event
-// trigger and, 6 m east of the entry off the paths the field run walks, the portal to the
-// workshop.
+// trigger, 6 m east of the entry off the paths the field run walks, the portal to the
+// workshop, and the item gimmicks beyond it.
 constexpr FMMapChangeTarget kPlainToWorld = {-1, 0.0f, {0.0f, 0.0f, 0.0f}, 0, 2};
 // The way to the world map takes an hour.
 constexpr std::int32_t kPlainWorldExit[5] = {1, 0, 0, 0, 0};
@@ -85,6 +85,17 @@ constexpr FMMapChangeTarget kPlainToNext = {21, 180.0f, {0.0f, 0.0f, -45.0f}, 0,
 constexpr std::int32_t kPlainChest[5] = {0, 1, 1, 0, 0};
 constexpr std::int32_t kPlainBoxB[5] = {1, 1, 0, 0, 0};
 constexpr const char* kPlainNotice[] = {"The path ahead leads deeper into the plains.", nullptr};
+// The item gimmicks east and south of the entry, beside the plains flow's path: a loose item
+// (one item of gathering point 18), a well (two items of gathering group 20, again the next
+// day), an item-use spot (two items of point 18), the rock's one item (point 18, always), a
+// message stone (message 32, then an item of template 2) and a warp stone to a spot of the
+// same map by the southern gathering point.
+constexpr std::int32_t kPlainLoose[5] = {18, 1, 0, 0, 0};
+constexpr std::int32_t kPlainWell[5] = {20, 2, 1, 0, 0};
+constexpr std::int32_t kPlainUni[5] = {18, 2, 0, 0, 0};
+constexpr std::int32_t kPlainRock[5] = {18, 1, 100, 0, 0};
+constexpr std::int32_t kPlainStone[5] = {32, 2, 0, 0, 0};
+constexpr FMMapChangeTarget kPlainWarpSpot = {-1, 90.0f, {24.0f, 0.0f, -2.0f}, 0, 0};
 
 constexpr FMGimmickPlacement kPlainGimmicks[] = {
     {44, 0, 45.0f, 100, {12.0f, 0.0f, 8.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 0, 0,
@@ -97,12 +108,22 @@ constexpr FMGimmickPlacement kPlainGimmicks[] = {
      nullptr, nullptr, &kPlainToNext, nullptr, -1, 0},
     {19, -1, 0.0f, 100, {0.0f, 0.0f, 44.0f}, {6.0f, 3.0f, 1.0f}, -1, 12, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, kPlainNotice, -1, 0},
-    {39, -1, 0.0f, 100, {25.0f, 0.0f, -10.0f}, {1.0f, 1.5f, 1.0f}, -1, -1, -1, 20, 0, 1, 1, 0,
-     nullptr, nullptr, nullptr, nullptr, -1, 1},
+    {39, -1, 0.0f, 100, {25.0f, 0.0f, -10.0f}, {1.5f, 3.0f, 1.5f}, -1, -1, -1, 20, 0, 1, 1, 0,
+     kPlainRock, nullptr, nullptr, nullptr, -1, 1},
     {8, -1, 0.0f, 100, {5.0f, 0.0f, 20.0f}, {4.0f, 2.0f, 4.0f}, 10, 12, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, 12, 0},
     {29, 0, 90.0f, 100, {26.0f, 0.0f, 8.0f}, {1.5f, 2.0f, 1.5f}, -1, -1, -1, -1, 0, 0, 0, 0,
      kPlainPortal, nullptr, &kPlainToWorkshop, nullptr, -1, 0},
+    {1, 0, 0.0f, 100, {33.0f, 0.0f, 14.0f}, {3.0f, 2.0f, 3.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     kPlainLoose, nullptr, nullptr, nullptr, -1, 1},
+    {26, 0, 0.0f, 100, {37.0f, 0.0f, 7.0f}, {3.0f, 2.0f, 3.0f}, -1, -1, -1, -1, 0, 1, 1, 0,
+     kPlainWell, nullptr, nullptr, nullptr, -1, 1},
+    {34, 0, 0.0f, 100, {36.0f, 0.0f, 0.0f}, {3.0f, 2.0f, 3.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     kPlainUni, nullptr, nullptr, nullptr, -1, 1},
+    {32, 0, 0.0f, 100, {31.0f, 0.0f, -6.0f}, {3.0f, 2.0f, 3.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     kPlainStone, nullptr, nullptr, nullptr, -1, 1},
+    {18, 0, 0.0f, 100, {36.0f, 0.0f, -9.0f}, {3.0f, 2.0f, 3.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     nullptr, nullptr, &kPlainWarpSpot, nullptr, -1, 1},
     kEndOfList,
 };
 

@@ -165,8 +165,9 @@ bool FMGimmickCore::checkPlayerContact() {
     FMGimmick* nearest = nullptr;
     float best = 0.0f;
     for (FMGimmick* gimmick : m_active) {
-        if (gimmick == nullptr || !gimmick->isActive() || !gimmick->inRange ||
-            gimmick->isContactKind())
+        // A disabled gimmick (a taken item, a used spot) offers nothing until enabled again.
+        if (gimmick == nullptr || !gimmick->isActive() || !gimmick->isEnabled() ||
+            !gimmick->inRange || gimmick->isContactKind())
             continue;
         const float distance = fd::distanceSquared(gimmick->position, from);
         if (nearest == nullptr || distance < best) {

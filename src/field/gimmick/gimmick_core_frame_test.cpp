@@ -135,6 +135,31 @@ TEST_F(GimmickFrameTest, OneExecutionAFrameForTheNearestAndTheEarlierOfEquals) {
     }
 }
 
+TEST_F(GimmickFrameTest, ADisabledGimmickOffersNothingAndTheNextNearestIsChosen) {
+    // A taken loose item stays active but disabled: neither its hint nor a second use.
+    placements = PlacementList{};
+    placements.add(kMix, 0.5f, 0.0f);
+    placements.add(kMix, -0.6f, 0.0f);
+    place();
+    freshStates();
+    core().setGimmickEnabled(0, false);
+    frame();
+    EXPECT_FALSE(core().checkTriggers());
+    EXPECT_EQ(hud().promptIconId(), 1) << "the farther, enabled gimmick's hint";
+    press(dinput::DIK_SEMICOLON);
+    EXPECT_TRUE(core().checkTriggers());
+    EXPECT_EQ(lastExecuted(), 1);
+    release(dinput::DIK_SEMICOLON);
+
+    core().setGimmickEnabled(1, false);
+    freshStates();
+    frame();
+    press(dinput::DIK_SEMICOLON);
+    EXPECT_FALSE(core().checkTriggers()) << "both disabled";
+    EXPECT_EQ(states->requestCount("requestGimmickExec"), 0);
+    release(dinput::DIK_SEMICOLON);
+}
+
 TEST_F(GimmickFrameTest, TheEnvelopeIsRequestedForEveryActionTypeNotHandledAtOnce) {
     // One by-button kind whose action type is rewritten.
     struct Case {

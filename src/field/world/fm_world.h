@@ -221,6 +221,7 @@ private:
     bool m_reloadingCharacters = false;
     void note(const std::string& line) { calls.add(line); }
     void enterMapSteps(const FMEntryRecord& entry, bool eventRunning);
+    void placePlayer(const FMEntryRecord& entry);
     void resetPlayerAfterEvent();
     bool cameraBlendRunning() const;
     void setHdrRange(float value);

@@ -105,15 +105,40 @@ bool FMWorld::enterMap(const FMEntryRecord& entry) {
         return false;
     }
     const bool eventRunning = isFieldEventRunning();
-    if (entry.mapIndex != -1) enterMapSteps(entry, eventRunning);
+    if (entry.mapIndex != -1) {
+        enterMapSteps(entry, eventRunning);
+    } else if (currentMap >= 0) {
+        // Map -1 keeps the map: only the player moves, the camera behind it.
+        placePlayer(entry);
+    }
     kickLoadingIndicator();
     note("loading kick");
     return true;
 }
 
+// The player (created when missing) at the entry's position and facing, the camera behind it.
+void FMWorld::placePlayer(const FMEntryRecord& entry) {
+    const Vector4 position{entry.x * 100.0f, entry.y * 100.0f, entry.z * 100.0f, 0.0f};
+    FMCharacterCore* characters = m_elements != nullptr ? m_elements->characterCore() : nullptr;
+    FMPlayer* player = nullptr;
+    const float yaw = entry.facing * kDegreesToRadians;
+    if (characters != nullptr) {
+        player = characters->createPlayer(getPlayerCharaId());
+        characters->setPlayerPosition(position);
+        characters->setPlayerYaw(yaw);
+    }
+    note("player at " + std::to_string(entry.mapIndex));
+    if (CameraC* controller = isFieldCameraActive() ? m_camera->getController() : nullptr) {
+        controller->setTargetId(characters != nullptr ? characters->getPlayerCharaId() : -1);
+        const float playerYaw = player != nullptr && player->brain != nullptr ? player->yaw() : yaw;
+        controller->setYaw(wrapOnce(playerYaw + kPi));
+        note("camera behind the player");
+    }
+    followCameraTarget();
+}
+
 void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
     const std::int32_t map = entry.mapIndex;
-    const Vector4 position{entry.x * 100.0f, entry.y * 100.0f, entry.z * 100.0f, 0.0f};
     const FMDataInfomation* table = FMDataInfomation::instance();
 
     if (FMDataNpcManager* people = FMDataNpcManager::existing())
@@ -199,23 +224,8 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
         note("shader lists refreshed");
     }
 
-    // The player and the camera behind it.
+    placePlayer(entry);
     FMCharacterCore* characters = m_elements != nullptr ? m_elements->characterCore() : nullptr;
-    FMPlayer* player = nullptr;
-    const float yaw = entry.facing * kDegreesToRadians;
-    if (characters != nullptr) {
-        player = characters->createPlayer(getPlayerCharaId());
-        characters->setPlayerPosition(position);
-        characters->setPlayerYaw(yaw);
-    }
-    note("player at " + std::to_string(map));
-    if (CameraC* controller = isFieldCameraActive() ? m_camera->getController() : nullptr) {
-        controller->setTargetId(characters != nullptr ? characters->getPlayerCharaId() : -1);
-        const float playerYaw = player != nullptr && player->brain != nullptr ? player->yaw() : yaw;
-        controller->setYaw(wrapOnce(playerYaw + kPi));
-        note("camera behind the player");
-    }
-    followCameraTarget();
 
     if (gimmickStep) {
         if (FMEffectCore* effects = FMEffectCore::instance()) effects->spawnPlacedEffects();

@@ -298,6 +298,25 @@ TEST_F(WorldEntryTest, MapMinusOneOnlyKicksTheLoadingIndicator) {
     EXPECT_TRUE(link.calls.lines().empty());
 }
 
+TEST_F(WorldEntryTest, MapMinusOneOnAMapMovesOnlyThePlayerAndTheCamera) {
+    FMWorld& w = enterPlain();
+    forgetParts();
+    FMEntryRecord spot;
+    spot.mapIndex = -1;
+    spot.facing = 90.0f;
+    spot.x = 24.0f;
+    spot.z = -2.0f;
+    ASSERT_TRUE(w.enterMap(spot));
+    EXPECT_EQ(w.currentMap, kPlainMap);
+    const Vector4 at = characters().getPlayerPosition();
+    EXPECT_FLOAT_EQ(at.x, 2400.0f);
+    EXPECT_FLOAT_EQ(at.z, -200.0f);
+    const float pi = 3.14159265358979f;
+    EXPECT_NEAR(w.fieldCamera()->getController()->getYaw(), 1.5f * pi, 1e-4f) << "behind it";
+    EXPECT_TRUE(w.stageCore()->calls.lines().empty()) << "the map is not loaded again";
+    EXPECT_FALSE(w.calls.has("same map: characters, gimmicks and effects cleared"));
+}
+
 TEST_F(WorldEntryTest, TheCameraYawIsThePlayersPlusPiWrappedOnce) {
     struct Case {
         float facing;  // degrees

@@ -189,7 +189,8 @@ TEST_F(FieldHudSampleTest, TemplatesAreHiddenUnderShownParents) {
 }
 
 // Every picture number the HUD sets has a picture of its own: balloons 0..14, portraits 0..8,
-// 12 and 16, rank frames 0..3, and the terrain of maps 20 and 21.
+// 12 and 16, rank frames 0..3, item pictures 0..7 (the sample items' numbers), and the terrain
+// of maps 20 and 21.
 TEST_F(FieldHudSampleTest, EveryPictureNumberTheHudSetsHasItsPicture) {
     struct Picture {
         const char* layout;
@@ -203,6 +204,9 @@ TEST_F(FieldHudSampleTest, EveryPictureNumberTheHudSetsHasItsPicture) {
         {kAdvertise1, "fm_icon_balloon/iconbg", 14, 9, "ui/z64_field.v9t", 64, 64},
         {kAdvertise2, "fm_tweet/face_icon", 16, 12, "ui/z64_field.v9t", 48, 48},
         {kAdvertise3, "getItemWin/w01", 3, 0, "ui/z64_field.v9t", 64, 64},
+        {kAdvertise3, "getItemWin/item_image", 7, 0, "ui/z64_field.v9t", 48, 48},
+        {kAdvertise3, "getItemWin/item_image", 7, 4, "ui/z64_field.v9t", 48, 48},
+        {kAdvertise3, "getItemWin/item_image", 7, 7, "ui/z64_field.v9t", 48, 48},
         {kMemberStatus, "image", 16, 16, "ui/z64_field.v9t", 48, 48},
         {kMinimap, "terrain_img", 21, 21, "ui/z64_minimap_021.v9t", 192, 192},
         {kMinimap, "terrain_img", 21, 20, "ui/z64_minimap_020.v9t", 192, 192},
@@ -221,6 +225,29 @@ TEST_F(FieldHudSampleTest, EveryPictureNumberTheHudSetsHasItsPicture) {
         EXPECT_FLOAT_EQ(picture->getImageParams().width, p.width);
         EXPECT_FLOAT_EQ(picture->getImageParams().height, p.height);
         EXPECT_TRUE(picture->getTextureRef().isReady());
+    }
+}
+
+// The item pictures are eight cells of their own in the texture, each 48 x 48 and none
+// overlapping another.
+TEST_F(FieldHudSampleTest, TheItemPicturesAreEightSeparateCells) {
+    UIDataBase db;
+    ASSERT_TRUE(db.load(kAdvertise3));
+    UIImage* picture = image(db, "getItemWin/item_image");
+    ASSERT_NE(picture, nullptr);
+    const UIStyleImageInterface* style = picture->getStyle();
+    ASSERT_NE(style, nullptr);
+    ASSERT_EQ(style->getMaxImageNo(), 7);
+    for (std::int32_t a = 0; a <= 7; ++a) {
+        const UIStyleRect r = style->getUvwh(a);
+        EXPECT_FLOAT_EQ(r.z, 48.0f) << a;
+        EXPECT_FLOAT_EQ(r.w, 48.0f) << a;
+        for (std::int32_t b = 0; b < a; ++b) {
+            const UIStyleRect q = style->getUvwh(b);
+            const bool apart =
+                r.x >= q.x + q.z || q.x >= r.x + r.z || r.y >= q.y + q.w || q.y >= r.y + r.w;
+            EXPECT_TRUE(apart) << a << " overlaps " << b;
+        }
     }
 }
 
