@@ -526,6 +526,19 @@ std::size_t countAfterEntry(const std::vector<std::string>& trace, const std::st
     return count;
 }
 
+// The lines after map 20's entry and before the first gimmick's use (whose hour on the clock
+// has the sky chosen again) that hold the text.
+std::size_t countOnArrival(const std::vector<std::string>& trace, const std::string& part) {
+    std::size_t count = 0;
+    bool entered = false;
+    for (const std::string& line : trace) {
+        if (line.find(" field enter map 20 ") != std::string::npos) entered = true;
+        if (line.find(" field state push FMStateGimmickExec ") != std::string::npos) break;
+        if (entered && line.find(part) != std::string::npos) ++count;
+    }
+    return count;
+}
+
 void expectRainEvent(const std::vector<std::string>& trace) {
     EXPECT_EQ(countInField(trace, " field event start 5"), 1u);
     EXPECT_EQ(countInField(trace, " field event end 5"), 1u);
@@ -534,7 +547,7 @@ void expectRainEvent(const std::vector<std::string>& trace) {
 // Without the default presets no sky is chosen on arrival and nothing is placed; the event's
 // rain still starts its effect.
 void expectNoPresets(const std::vector<std::string>& trace) {
-    EXPECT_EQ(countAfterEntry(trace, " field sky 6 "), 0u);
+    EXPECT_EQ(countOnArrival(trace, " field sky 6 "), 0u);
     EXPECT_EQ(countAfterEntry(trace, " field placed effect "), 0u);
     expectRainEvent(trace);
 }
