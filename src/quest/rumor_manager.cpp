@@ -60,8 +60,7 @@ void RumorManager::countGatheredItem(std::int32_t map, std::int32_t item, std::i
 
 std::int32_t RumorManager::gatheredItemCallCount() { return g_gatheredItemCalls; }
 
-void RumorManager::setTakenItemRumor(std::int32_t map, std::int32_t item,
-                                     std::int32_t remaining) {
+void RumorManager::setTakenItemRumor(std::int32_t map, std::int32_t item, std::int32_t remaining) {
     g_takenItemRumors.push_back({map, item, remaining});
 }
 

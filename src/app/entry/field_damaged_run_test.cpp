@@ -278,7 +278,8 @@ TEST_F(FieldDamagedRun, EventScriptJunk) {
     expectNamedOnce("event script", "ROOT:Event/event/MM01/EVENT_MM01_025.ebd",
                     "not of its format");
     EXPECT_FALSE(tracedInField(trace, "field event start 4"));
-    EXPECT_FALSE(tracedInField(trace, "field state push FMStateEvent 8")) << "an event state with no event";
+    EXPECT_FALSE(tracedInField(trace, "field state push FMStateEvent 8"))
+        << "an event state with no event";
     EXPECT_GT(placesFrom(kGoldenEventStart).size(), 1u) << "the leader stood still";
     const PlayerLine released = playerAt(1050), later = playerAt(1230), walked = playerAt(1320);
     EXPECT_EQ(std::pair(released.x, released.z), std::pair(later.x, later.z))

@@ -49,6 +49,8 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/title.h"
 #include "camera/camera/camera.h"
+#include "data/items/item_box.h"
+#include "data/items/item_instance.h"
 #include "event/script/event_runner.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
@@ -62,18 +64,16 @@
 #include "field/world/fm_world.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/particle/effect_random.h"
+#include "mix/recipeidea/goal_progress.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
-#include "data/items/item_box.h"
-#include "data/items/item_instance.h"
 #include "save/modes/slot_files.h"
 #include "save/state/game_clock.h"
 #include "save/state/user_data_party.h"
-#include "mix/recipeidea/goal_progress.h"
 #include "sound/calls/sound_calls.h"
 #include "system/input/standard_devices.h"
 #include "testing/golden_image.h"
@@ -399,8 +399,7 @@ private:
             ++added;
         }
         traceLine("fill-basket " + std::to_string(added) + " added, " +
-                  std::to_string(basket.usedCount()) + " of " +
-                  std::to_string(basket.capacity()));
+                  std::to_string(basket.usedCount()) + " of " + std::to_string(basket.capacity()));
     }
 
     // A pending request of the field world whose source comes later.

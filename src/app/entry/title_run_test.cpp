@@ -133,13 +133,14 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(script.end, 40);
 
     // A field line starts the second part; its frames are the end's. Sticks are -1..1.
-    ASSERT_EQ(vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
-                                             "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
-                                             "pending discard 4\npending shop-replenish 6\n"
-                                             "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nfill-basket 1 3\n"
-                                             "end 10\n",
-                                             script),
-              "");
+    ASSERT_EQ(
+        vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
+                                       "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
+                                       "pending discard 4\npending shop-replenish 6\n"
+                                       "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nfill-basket 1 3\n"
+                                       "end 10\n",
+                                       script),
+        "");
     ASSERT_TRUE(script.hasFieldPart());
     ASSERT_EQ(script.parts[1].pad.size(), 1u);
     const auto& stick = script.parts[1].pad[0];

@@ -100,8 +100,8 @@ struct ButtonName {
     std::uint32_t button;
 };
 inline constexpr ButtonName kButtonNames[] = {
-    {"square", 0}, {"cancel", 1}, {"decide", 2}, {"triangle", 3}, {"l1", 4},     {"r1", 7},
-    {"select", 10}, {"start", 11}, {"left", 12}, {"right", 13},  {"up", 14}, {"down", 15},
+    {"square", 0},  {"cancel", 1}, {"decide", 2}, {"triangle", 3}, {"l1", 4},  {"r1", 7},
+    {"select", 10}, {"start", 11}, {"left", 12},  {"right", 13},   {"up", 14}, {"down", 15},
 };
 
 // A non-negative decimal number that fits in an int32.

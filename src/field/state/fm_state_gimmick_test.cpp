@@ -257,13 +257,13 @@ TEST_F(GimmickStateTest, TheEnvelopeRunsTheGimmickAtItsSecondUpdateAndEndsAfterI
     EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeGimmickExec);
     frame();
     EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeNormal);
-    EXPECT_EQ(pushesAndPops(),
-              (std::vector<std::string>{"field state push FMStateGimmickExec 21",
-                                        "field state push FMStateGimmickTreasure 26",
-                                        "field state push FMStateGetItem 42",
-                                        "field state finished FMStateGetItem 42",
-                                        "field state finished FMStateGimmickTreasure 26",
-                                        "field state finished FMStateGimmickExec 21"}));
+    EXPECT_EQ(
+        pushesAndPops(),
+        (std::vector<std::string>{
+            "field state push FMStateGimmickExec 21", "field state push FMStateGimmickTreasure 26",
+            "field state push FMStateGetItem 42", "field state finished FMStateGetItem 42",
+            "field state finished FMStateGimmickTreasure 26",
+            "field state finished FMStateGimmickExec 21"}));
     EXPECT_EQ(vantor::itemBasket().countItemId(kGroupItem), 1) << "the rolled item";
 }
 
