@@ -43,8 +43,7 @@ void GameModeDemoIpu::onPushed() {
 }
 
 std::int32_t GameModeDemoIpu::step() const {
-    if (m_steps == nullptr || m_steps->pending.empty()) return -1;
-    return m_steps->pending.back().id;
+    return m_steps != nullptr ? m_steps->currentStepId() : -1;
 }
 
 void GameModeDemoIpu::enterFirst() {

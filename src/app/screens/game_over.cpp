@@ -55,8 +55,7 @@ void GameModeGameOver::onPushed() {
 }
 
 std::int32_t GameModeGameOver::step() const {
-    if (m_steps == nullptr || m_steps->pending.empty()) return -1;
-    return m_steps->pending.back().id;
+    return m_steps != nullptr ? m_steps->currentStepId() : -1;
 }
 
 void GameModeGameOver::enterFadeIn() {

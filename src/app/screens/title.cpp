@@ -129,8 +129,7 @@ vantor::UIImage* Title::menuItem(std::int32_t index) const {
 }
 
 std::int32_t Title::currentStep() const {
-    if (m_steps == nullptr || m_steps->pending.empty()) return -1;
-    return m_steps->pending.back().id;
+    return m_steps != nullptr ? m_steps->currentStepId() : -1;
 }
 
 void Title::requestStep(std::int32_t id) {

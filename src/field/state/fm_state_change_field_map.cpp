@@ -18,6 +18,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/hud/fm_tweet.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_world.h"
@@ -204,13 +205,10 @@ bool FMStateChangeFieldMap::update(float dt) {
     return true;
 }
 
-bool FMStateChangeFieldMap::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateChangeFieldMap::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateChangeFieldMap::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateChangeFieldMap::drawWorld() {

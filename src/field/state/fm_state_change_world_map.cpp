@@ -8,6 +8,7 @@
 #include "app/modes/core/util_mode.h"
 #include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_world.h"
@@ -52,13 +53,10 @@ bool FMStateChangeWorldMap::update(float dt) {
     return true;
 }
 
-bool FMStateChangeWorldMap::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateChangeWorldMap::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateChangeWorldMap::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateChangeWorldMap::drawWorld() {

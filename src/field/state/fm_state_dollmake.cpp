@@ -61,7 +61,7 @@ bool FMStateDollmake::draw() {
 }
 
 std::int32_t FMStateDollmake::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateDollmake::drawWorld() {

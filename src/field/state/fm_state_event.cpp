@@ -18,6 +18,7 @@
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/script/fm_brain.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_world.h"
 #include "mix/recipeidea/recipe_idea_state.h"
@@ -143,10 +144,7 @@ bool FMStateEvent::update(float dt) {
     return true;
 }
 
-bool FMStateEvent::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateEvent::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateEvent::stepWait(float dt) {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));

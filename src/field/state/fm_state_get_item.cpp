@@ -12,6 +12,7 @@
 #include "data/items/item_data.h"
 #include "field/chara/fm_player.h"
 #include "field/hud/fm_item_log.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_world.h"
@@ -96,10 +97,7 @@ bool FMStateGetItem::update(float dt) {
     return true;
 }
 
-bool FMStateGetItem::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGetItem::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGetItem::step() const { return m_mode != nullptr ? m_mode->currentId : -1; }
 

@@ -5,6 +5,7 @@
 #include "app/modes/core/object_heap.h"
 #include "app/modes/core/util_mode.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/fm_world.h"
 #include "widgets/balloon/talk_message.h"
 
@@ -48,10 +49,7 @@ bool FMStateGimmickBarrels::update(float dt) {
     return true;
 }
 
-bool FMStateGimmickBarrels::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickBarrels::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickBarrels::updateShow(float dt) {
     if (m_talk->update(dt)) finished = true;

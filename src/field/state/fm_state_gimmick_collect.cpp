@@ -22,6 +22,7 @@
 #include "field/hud/fm_advertise_core.h"
 #include "field/hud/fm_tweet.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_world.h"
 #include "mix/recipeidea/recipe_idea_state.h"
@@ -123,23 +124,13 @@ void FMStateGimmickCollectMultiItem::begin() {
 }
 
 bool FMStateGimmickCollectMultiItem::update(float dt) {
-    if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
-    if (m_mode == nullptr) {
-        finished = true;
-        return true;
-    }
-    m_mode->run(dt);
-    return true;
+    return updateWorldAndSteps(*this, m_mode, dt);
 }
 
-bool FMStateGimmickCollectMultiItem::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickCollectMultiItem::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickCollectMultiItem::step() const {
-    if (m_mode == nullptr || m_mode->pending.empty()) return -1;
-    return m_mode->pending.back().id;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 bool FMStateGimmickCollectMultiItem::gimmickThere() const {
@@ -329,24 +320,12 @@ void FMStateGimmickCollectItem::begin() {
     stateType = FMStateCore::kTypeGimmickCollectItem;
 }
 
-bool FMStateGimmickCollectItem::update(float dt) {
-    if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
-    if (m_mode == nullptr) {
-        finished = true;
-        return true;
-    }
-    m_mode->run(dt);
-    return true;
-}
+bool FMStateGimmickCollectItem::update(float dt) { return updateWorldAndSteps(*this, m_mode, dt); }
 
-bool FMStateGimmickCollectItem::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickCollectItem::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickCollectItem::step() const {
-    if (m_mode == nullptr || m_mode->pending.empty()) return -1;
-    return m_mode->pending.back().id;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 std::int32_t FMStateGimmickCollectItem::updateWait(float /*dt*/) {

@@ -4,6 +4,7 @@
 #include "app/memory/memory_allocator.h"
 #include "app/modes/core/util_mode.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
@@ -65,14 +66,9 @@ bool FMStateGimmickContainer::update(float dt) {
     return true;
 }
 
-bool FMStateGimmickContainer::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickContainer::draw() { return drawSteps(m_mode); }
 
-void FMStateGimmickContainer::enterOpen() {
-    openGimmickScreen(kMenuMode, kMenuParameter, false);
-}
+void FMStateGimmickContainer::enterOpen() { openGimmickScreen(kMenuMode, kMenuParameter, false); }
 
 std::int32_t FMStateGimmickContainer::updateWait(float /*dt*/) {
     if (!fieldModeLink().hasMode(kMenuMode)) finished = true;
@@ -108,10 +104,7 @@ bool FMStateThrowContainer::update(float dt) {
     return true;
 }
 
-bool FMStateThrowContainer::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateThrowContainer::draw() { return drawSteps(m_mode); }
 
 void FMStateThrowContainer::enterOpen() { openGimmickScreen(kDiscardMode, 0, true); }
 

@@ -8,6 +8,7 @@
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_tweet.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/fm_world.h"
 #include "save/state/party_accessors.h"
 
@@ -43,14 +44,10 @@ bool FMStateGimmickExec::update(float dt) {
     return true;
 }
 
-bool FMStateGimmickExec::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickExec::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickExec::step() const {
-    if (m_mode == nullptr || m_mode->pending.empty()) return -1;
-    return m_mode->pending.back().id;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateGimmickExec::enterBefore() {

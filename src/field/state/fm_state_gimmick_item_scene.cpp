@@ -16,6 +16,7 @@
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/fm_world.h"
 #include "save/state/event_state.h"
 #include "save/state/party_accessors.h"
@@ -151,23 +152,12 @@ void FMStateGimmickItemScene::begin() {
     if (m_mode != nullptr) m_mode->changeStep(kStepScene);
 }
 
-bool FMStateGimmickItemScene::update(float dt) {
-    if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
-    if (m_mode == nullptr) {
-        finished = true;
-        return true;
-    }
-    m_mode->run(dt);
-    return true;
-}
+bool FMStateGimmickItemScene::update(float dt) { return updateWorldAndSteps(*this, m_mode, dt); }
 
-bool FMStateGimmickItemScene::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickItemScene::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickItemScene::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateGimmickItemScene::enterScene() { m_waitsForEvent = startScene(); }
@@ -265,23 +255,12 @@ void FMStateGimmickBreakObj::begin() {
     if (m_mode != nullptr) m_mode->changeStep(kStepBreak);
 }
 
-bool FMStateGimmickBreakObj::update(float dt) {
-    if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
-    if (m_mode == nullptr) {
-        finished = true;
-        return true;
-    }
-    m_mode->run(dt);
-    return true;
-}
+bool FMStateGimmickBreakObj::update(float dt) { return updateWorldAndSteps(*this, m_mode, dt); }
 
-bool FMStateGimmickBreakObj::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickBreakObj::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickBreakObj::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateGimmickBreakObj::enterBreak() {

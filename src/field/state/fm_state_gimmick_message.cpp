@@ -7,6 +7,7 @@
 #include "app/modes/core/util_mode.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/fm_world.h"
 #include "save/state/event_state.h"
 #include "widgets/balloon/talk_message.h"
@@ -48,13 +49,10 @@ bool FMStateGimmickMessage::update(float dt) {
     return true;
 }
 
-bool FMStateGimmickMessage::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickMessage::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickMessage::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateGimmickMessage::enterMessage() { m_talk->showSystemMessage2(messageId); }

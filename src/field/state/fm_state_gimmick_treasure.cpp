@@ -13,6 +13,7 @@
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/fm_world.h"
 #include "mix/recipeidea/recipe_idea_state.h"
 #include "save/state/event_state.h"
@@ -79,24 +80,12 @@ void FMStateGimmickTreasure::begin() {
     if (m_mode != nullptr) m_mode->changeStep(kStepOpening);
 }
 
-bool FMStateGimmickTreasure::update(float dt) {
-    if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
-    if (m_mode == nullptr) {
-        finished = true;
-        return true;
-    }
-    m_mode->run(dt);
-    return true;
-}
+bool FMStateGimmickTreasure::update(float dt) { return updateWorldAndSteps(*this, m_mode, dt); }
 
-bool FMStateGimmickTreasure::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickTreasure::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickTreasure::step() const {
-    if (m_mode == nullptr || m_mode->pending.empty()) return -1;
-    return m_mode->pending.back().id;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateGimmickTreasure::enterOpening() {

@@ -9,6 +9,7 @@
 #include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_gimmick_idioms.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_world.h"
 #include "save/state/global_state.h"
@@ -41,23 +42,12 @@ void FMStateGimmickWarp::begin() {
     stateType = FMStateCore::kTypeGimmickWarp;
 }
 
-bool FMStateGimmickWarp::update(float dt) {
-    if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
-    if (m_mode == nullptr) {
-        finished = true;
-        return true;
-    }
-    m_mode->run(dt);
-    return true;
-}
+bool FMStateGimmickWarp::update(float dt) { return updateWorldAndSteps(*this, m_mode, dt); }
 
-bool FMStateGimmickWarp::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateGimmickWarp::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateGimmickWarp::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateGimmickWarp::drawWorld() {

@@ -10,6 +10,7 @@
 #include "field/chara/fm_player.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_world.h"
 #include "sound/calls/sound_calls.h"
@@ -48,10 +49,7 @@ bool FMStateMenuMain::update(float dt) {
     return true;
 }
 
-bool FMStateMenuMain::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateMenuMain::draw() { return drawSteps(m_mode); }
 
 void FMStateMenuMain::drawWorld() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());

@@ -5,6 +5,7 @@
 #include "app/modes/core/object_heap.h"
 #include "app/modes/core/util_mode.h"
 #include "field/chara/fm_character_core.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_world.h"
 #include "save/state/event_state.h"
@@ -83,10 +84,7 @@ bool FMStateMessage::update(float dt) {
     return true;
 }
 
-bool FMStateMessage::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateMessage::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateMessage::stepShow(float dt) {
     // Without pages the balloon never opens: nothing is left to wait for.

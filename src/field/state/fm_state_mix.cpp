@@ -8,6 +8,7 @@
 #include "event/trigger/event_trigger_groups.h"
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_world.h"
 #include "save/state/game_clock.h"
@@ -46,14 +47,9 @@ bool FMStateMix::update(float dt) {
     return true;
 }
 
-bool FMStateMix::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateMix::draw() { return drawSteps(m_mode); }
 
-std::int32_t FMStateMix::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
-}
+std::int32_t FMStateMix::step() const { return m_mode != nullptr ? m_mode->currentStepId() : -1; }
 
 void FMStateMix::drawWorld() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());

@@ -5,6 +5,7 @@
 #include "event/services/event_area_services.h"
 #include "field/chara/fm_character_core.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_world.h"
 
@@ -45,13 +46,10 @@ bool FMStateNpcDelivery::update(float dt) {
     return true;
 }
 
-bool FMStateNpcDelivery::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateNpcDelivery::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateNpcDelivery::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateNpcDelivery::drawWorld() {

@@ -6,6 +6,7 @@
 #include "event/trigger/event_trigger_groups.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
@@ -51,13 +52,10 @@ bool FMStateSaveLoad::update(float dt) {
     return true;
 }
 
-bool FMStateSaveLoad::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateSaveLoad::draw() { return drawSteps(m_mode); }
 
 std::int32_t FMStateSaveLoad::step() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateSaveLoad::drawWorld() {

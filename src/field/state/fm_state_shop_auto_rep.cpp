@@ -3,6 +3,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
@@ -32,10 +33,7 @@ bool FMStateShopAutoRep::update(float dt) {
     return true;
 }
 
-bool FMStateShopAutoRep::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateShopAutoRep::draw() { return drawSteps(m_mode); }
 
 void FMStateShopAutoRep::drawWorld() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());

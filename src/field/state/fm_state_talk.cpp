@@ -17,6 +17,7 @@
 #include "field/hud/fm_advertise_core.h"
 #include "field/script/fm_brain.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/field_trace.h"
@@ -102,7 +103,7 @@ FMNpc* FMStateTalk::findNpc() const {
 }
 
 std::int32_t FMStateTalk::pendingStep() const {
-    return m_mode != nullptr && !m_mode->pending.empty() ? m_mode->pending.back().id : -1;
+    return m_mode != nullptr ? m_mode->currentStepId() : -1;
 }
 
 void FMStateTalk::changeStep(std::int32_t id) {
@@ -148,10 +149,7 @@ bool FMStateTalk::update(float dt) {
     return true;
 }
 
-bool FMStateTalk::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateTalk::draw() { return drawSteps(m_mode); }
 
 void FMStateTalk::drawStep() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());

@@ -3,6 +3,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "field/state/fm_state_handover.h"
+#include "field/state/fm_state_steps.h"
 #include "field/world/fm_world.h"
 #include "sound/calls/sound_calls.h"
 
@@ -32,10 +33,7 @@ bool FMStateTownMap::update(float dt) {
     return true;
 }
 
-bool FMStateTownMap::draw() {
-    if (m_mode != nullptr) m_mode->draw();
-    return true;
-}
+bool FMStateTownMap::draw() { return drawSteps(m_mode); }
 
 void FMStateTownMap::drawWorld() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());

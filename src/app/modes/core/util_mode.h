@@ -55,6 +55,9 @@ public:
         if (onStepChanged) (owner->*onStepChanged)();
     }
 
+    // The current step's id; -1 before the first change.
+    std::int32_t currentStepId() const { return pending.empty() ? -1 : pending.back().id; }
+
     void pushStep(Entry entry) {
         pending.push_back(entry);
         vantor::refreshPadInput();
