@@ -29,6 +29,7 @@
 #include "field/hud/fm_tweet.h"
 #include "field/state/fm_state_core.h"
 #include "field/state/fm_state_gimmick_collect.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/state/fm_state_gimmick_treasure.h"
 #include "field/state/fm_state_normal.h"
 #include "field/world/field_mode_link.h"
@@ -48,6 +49,9 @@
 #include "widgets/items/item_info.h"
 
 namespace fm_state_gimmick_pickup_test {
+
+using fm_state_gimmick_test_support::QuietNormalLink;
+using fm_state_gimmick_test_support::RecordingModeLink;
 namespace {
 
 using namespace gimmick_core_test_support;
@@ -80,30 +84,8 @@ void keepTrace(const std::string& line) {
     if (line.rfind("field state", 0) == 0) stateLines().push_back(line);
 }
 
-class QuietNormalLink : public FMStateNormalLink {
-public:
-    bool run(FMNormalStep, float) override { return false; }
-};
-
 // The field mode as the states reach it: the commands run at once and the waits it answers.
-class PickupLink : public FieldModeLink {
-public:
-    EventRunner* eventRunner() override { return &runner; }
-    void executeCommand(const std::vector<std::int32_t>& commands) override {
-        executed.push_back(commands);
-    }
-    bool queryWait(const std::vector<std::int32_t>& command, bool& done) override {
-        asked.push_back(command);
-        if (!waitHeld) return false;
-        done = waitDone;
-        return true;
-    }
-    EventRunner runner{nullptr};
-    std::vector<Words> executed;
-    std::vector<Words> asked;
-    bool waitHeld = false;
-    bool waitDone = false;
-};
+using PickupLink = RecordingModeLink;
 
 class PickupBridges : public EventBridgeServices {
 public:

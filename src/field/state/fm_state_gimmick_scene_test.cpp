@@ -25,6 +25,7 @@
 #include "field/state/fm_state_core.h"
 #include "field/state/fm_state_gimmick_item_scene.h"
 #include "field/state/fm_state_gimmick_message.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/state/fm_state_gimmick_warp.h"
 #include "field/state/fm_state_normal.h"
 #include "field/world/field_mode_link.h"
@@ -40,6 +41,9 @@
 #include "widgets/screen/contrast.h"
 
 namespace fm_state_gimmick_scene_test {
+
+using fm_state_gimmick_test_support::QuietNormalLink;
+using fm_state_gimmick_test_support::RecordingModeLink;
 namespace {
 
 using namespace gimmick_core_test_support;
@@ -61,21 +65,8 @@ Lines& soundLines() {
 }
 void keepSound(const char* line) { soundLines().emplace_back(line); }
 
-class QuietNormalLink : public FMStateNormalLink {
-public:
-    bool run(FMNormalStep, float) override { return false; }
-};
-
 // The field mode as the states reach it: its runner and the commands it runs.
-class SceneLink : public FieldModeLink {
-public:
-    EventRunner* eventRunner() override { return &runner; }
-    void executeCommand(const std::vector<std::int32_t>& commands) override {
-        executed.push_back(commands);
-    }
-    EventRunner runner{nullptr};
-    std::vector<Words> executed;
-};
+using SceneLink = RecordingModeLink;
 
 // The chosen events start; the tests end them.
 class SceneBridges : public EventBridgeServices {

@@ -25,6 +25,7 @@
 #include "field/state/fm_state_get_item.h"
 #include "field/state/fm_state_gimmick_collect.h"
 #include "field/state/fm_state_gimmick_exec.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/state/fm_state_gimmick_treasure.h"
 #include "field/state/fm_state_normal.h"
 #include "field/world/current_field_map.h"
@@ -34,6 +35,9 @@
 #include "sound/calls/sound_calls.h"
 
 namespace fm_state_gimmick_test {
+
+using fm_state_gimmick_test_support::QuietNormalLink;
+using fm_state_gimmick_test_support::RecordingModeLink;
 
 using vantor::ItemInstance;
 
@@ -54,11 +58,6 @@ void recordTrace(const std::string& line) { g_trace.push_back(line); }
 void recordSound(const char* line) { g_sounds.emplace_back(line); }
 
 // The default state with every step inert: the tests see only the gimmick states.
-class QuietNormalLink : public FMStateNormalLink {
-public:
-    bool run(FMNormalStep, float) override { return false; }
-};
-
 // A player without an engine character that keeps every motion asked of it ("60/0/once").
 class MotionPlayer : public FMPlayer {
 public:

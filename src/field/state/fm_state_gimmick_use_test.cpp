@@ -26,6 +26,7 @@
 #include "field/state/fm_state_gimmick_container.h"
 #include "field/state/fm_state_gimmick_exec.h"
 #include "field/state/fm_state_gimmick_idioms.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/state/fm_state_normal.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/field_trace.h"
@@ -39,6 +40,9 @@
 #include "widgets/balloon/talk_message.h"
 
 namespace fm_state_gimmick_use_test {
+
+using fm_state_gimmick_test_support::QuietNormalLink;
+using fm_state_gimmick_test_support::RecordingModeLink;
 namespace {
 
 using namespace gimmick_core_test_support;
@@ -72,41 +76,19 @@ Lines& soundLines() {
 }
 void keepSound(const char* line) { soundLines().emplace_back(line); }
 
-// The default state with every step inert.
-class QuietNormalLink : public FMStateNormalLink {
-public:
-    bool run(FMNormalStep, float) override { return false; }
-};
-
 // The field mode as the states reach it: its runner, the commands it runs, the waits it answers
 // and the screens it opens (a screen stays open until the test closes it).
-class UseLink : public FieldModeLink {
+class UseLink : public RecordingModeLink {
 public:
-    EventRunner* eventRunner() override { return &runner; }
-    void executeCommand(const std::vector<std::int32_t>& commands) override {
-        executed.push_back(commands);
-    }
-    bool queryWait(const std::vector<std::int32_t>& command, bool& done) override {
-        asked.push_back(command);
-        if (!waitHeld) return false;
-        if (waitDone) done = true;
-        return true;
-    }
     void requestModeNow(const FieldModeRequest& request) override {
-        opened.push_back("mode " + std::to_string(request.type) + " layer " +
-                         std::to_string(request.layer) + " caller " +
-                         (request.fieldCaller ? "1" : "0") + " variant " +
-                         std::to_string(request.variant) +
-                         (request.ownGroup ? " own group" : " field group"));
+        opened.push_back(
+            "mode " + std::to_string(request.type) + " layer " + std::to_string(request.layer) +
+            " caller " + (request.fieldCaller ? "1" : "0") + " variant " +
+            std::to_string(request.variant) + (request.ownGroup ? " own group" : " field group"));
         if (!closesAtOnce) open.insert(request.type);
     }
     bool hasMode(std::int32_t type) override { return open.count(type) != 0; }
 
-    EventRunner runner{nullptr};
-    std::vector<Words> executed;
-    std::vector<Words> asked;
-    bool waitHeld = false;
-    bool waitDone = false;
     Lines opened;
     std::set<std::int32_t> open;
     bool closesAtOnce = false;
@@ -547,8 +529,9 @@ TEST_F(GimmickUseTest, TheContainerAndTheDiscardScreenEndTheFrameAfterTheirModeC
         EXPECT_TRUE(link.opened.empty()) << "the screen opens at the first update";
         frame();
         // The discard screen pops its own group when it ends: it must not take the field's.
-        EXPECT_EQ(link.opened, (Lines{c.discard ? "mode 29 layer 0 caller 1 variant 0 own group"
-                                                : "mode 16 layer 0 caller 1 variant 3 field group"}));
+        EXPECT_EQ(link.opened,
+                  (Lines{c.discard ? "mode 29 layer 0 caller 1 variant 0 own group"
+                                   : "mode 16 layer 0 caller 1 variant 3 field group"}));
         if (c.openFrames < 0) {
             EXPECT_EQ(stackTypes(), (std::vector<std::int32_t>{0}));
             continue;

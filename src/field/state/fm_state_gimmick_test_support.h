@@ -1,0 +1,43 @@
+// Stand-ins the gimmick states' tests share: a default state whose steps do nothing, and the
+// field mode as the states reach it (its runner, the commands it runs at once, the waits it
+// answers). Test-only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "event/script/event_runner.h"
+#include "field/state/fm_state_normal.h"
+#include "field/world/field_mode_link.h"
+
+namespace fm_state_gimmick_test_support {
+
+// The default state with every step inert.
+class QuietNormalLink : public FMStateNormalLink {
+public:
+    bool run(FMNormalStep, float) override { return false; }
+};
+
+// The field mode: every command list run at once is kept, and a wait is answered with waitDone
+// while waitHeld is set (else nobody holds it).
+class RecordingModeLink : public FieldModeLink {
+public:
+    using Words = std::vector<std::int32_t>;
+    EventRunner* eventRunner() override { return &runner; }
+    void executeCommand(const std::vector<std::int32_t>& commands) override {
+        executed.push_back(commands);
+    }
+    bool queryWait(const std::vector<std::int32_t>& command, bool& done) override {
+        asked.push_back(command);
+        if (!waitHeld) return false;
+        done = waitDone;
+        return true;
+    }
+    EventRunner runner{nullptr};
+    std::vector<Words> executed;
+    std::vector<Words> asked;
+    bool waitHeld = false;
+    bool waitDone = false;
+};
+
+}  // namespace fm_state_gimmick_test_support
