@@ -61,6 +61,7 @@ public:
     virtual bool isFirstWorldMapPoint(std::int32_t /*pointId*/) { return false; }
     // The field map the point's map link leads to; -1 when none.
     virtual std::int32_t linkedFieldMap(std::int32_t /*pointId*/) { return -1; }
+    // (The travel gate's place records and findMapLinkTarget are added here by the gate.)
 };
 
 // ---- Scripted battles --------------------------------------------------------------------------
@@ -77,6 +78,31 @@ public:
     virtual void startEventBattle(bool /*a*/, bool /*b*/) {}
     // A random row index among the encounter-table rows whose key is the key; -1 for none.
     virtual std::int32_t findEncounterByKey(std::int32_t /*key*/) { return -1; }
+
+    // The encounter of a row, made for one battle and handed on to the battle request, or
+    // null for a row outside the table (no battle then). Its words are read through the calls
+    // below; releaseEncounter frees one the request did not take.
+    virtual void* createEncounter(std::int32_t /*row*/) { return nullptr; }
+    virtual void releaseEncounter(void* /*encounter*/) {}
+    struct EncounterWords {
+        std::int32_t firstStrike = 0;
+        std::int32_t gatherLevel = 0;
+        std::int32_t stage = 0;
+        std::int32_t battleField = 0;
+        std::int32_t entryFirst = 0;  // the first word of the encounter's entry
+    };
+    virtual EncounterWords encounterWords(const void* /*encounter*/) { return {}; }
+    // The row's monster slots (id -1 for an empty slot) and its count range, for the wand test;
+    // false for a row outside the table.
+    struct EncounterMonsters {
+        std::int32_t ids[3] = {-1, -1, -1};
+        std::int32_t counts[3] = {0, 0, 0};
+        std::int32_t countMin = 0;
+        std::int32_t countMax = 0;
+    };
+    virtual bool encounterMonsters(std::int32_t /*row*/, EncounterMonsters& /*out*/) {
+        return false;
+    }
 };
 
 // ---- Quests and rumors -------------------------------------------------------------------------
