@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "app/memory/memory_allocator.h"
 #include "app/memory/random.h"
 
 namespace {
@@ -35,4 +36,17 @@ std::int32_t Encounter::findByKey(std::int32_t key) {
     if (matches.empty()) return -1;
     const std::int32_t pick = vantor::randomInt(static_cast<std::int32_t>(matches.size()));
     return matches[static_cast<std::size_t>(pick)];
+}
+
+Encounter* Encounter::create(std::int32_t row) {
+    const EncounterRow* entry = findEncounterRow(row);
+    if (entry == nullptr) return nullptr;
+    mgfx::IMemoryAllocator* heap = nullptr;
+    Encounter* encounter = vantor::defaultHeapNew<Encounter>(heap, *entry);
+    if (encounter != nullptr) encounter->m_heap = heap;
+    return encounter;
+}
+
+void Encounter::release(Encounter* encounter) {
+    if (encounter != nullptr) vantor::defaultHeapDestroy(encounter, encounter->m_heap);
 }

@@ -63,4 +63,43 @@ std::int32_t BattleEventServices::findEncounterByKey(std::int32_t key) {
     return Encounter::findByKey(key);
 }
 
+void* BattleEventServices::createEncounter(std::int32_t row) { return Encounter::create(row); }
+
+void BattleEventServices::releaseEncounter(void* encounter) {
+    Encounter::release(static_cast<Encounter*>(encounter));
+}
+
+EventBattleServices::EncounterWords BattleEventServices::encounterWords(const void* encounter) {
+    EncounterWords words;
+    if (const auto* e = static_cast<const Encounter*>(encounter)) {
+        words.firstStrike = e->firstStrike;
+        words.gatherLevel = e->gatherLevel;
+        words.stage = e->stage;
+        words.battleField = e->battleField;
+        words.entryFirst = e->getEntry().entry;
+    }
+    return words;
+}
+
+void BattleEventServices::setEncounterWords(void* encounter, const EncounterWords& words) {
+    if (auto* e = static_cast<Encounter*>(encounter)) {
+        e->firstStrike = words.firstStrike;
+        e->gatherLevel = words.gatherLevel;
+        e->stage = words.stage;
+        e->battleField = words.battleField;
+    }
+}
+
+bool BattleEventServices::encounterMonsters(std::int32_t row, EncounterMonsters& out) {
+    const EncounterRow* entry = findEncounterRow(row);
+    if (entry == nullptr) return false;
+    for (int i = 0; i < 3; ++i) {
+        out.ids[i] = entry->slots[i].monster;
+        out.counts[i] = entry->slots[i].count;
+    }
+    out.countMin = entry->countMin;
+    out.countMax = entry->countMax;
+    return true;
+}
+
 EventBattleServices& battleEventServices() { return g_battleEventServices; }

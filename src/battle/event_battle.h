@@ -56,6 +56,12 @@ public:
     void startEventBattle(bool a, bool b) override;
     // Encounter::findByKey.
     std::int32_t findEncounterByKey(std::int32_t key) override;
+    // Encounter::create and release over the rows of encounter_rows.h.
+    void* createEncounter(std::int32_t row) override;
+    void releaseEncounter(void* encounter) override;
+    EncounterWords encounterWords(const void* encounter) override;
+    void setEncounterWords(void* encounter, const EncounterWords& words) override;
+    bool encounterMonsters(std::int32_t row, EncounterMonsters& out) override;
 };
 
 // Lives for the whole run.

@@ -2,6 +2,7 @@
 #include "worldmap/world_map_event_services.h"
 
 #include "worldmap/world_map_links.h"
+#include "worldmap/world_map_places.h"
 
 namespace {
 WorldMapModeRecord g_worldMapModeRecord;
@@ -36,6 +37,24 @@ bool WorldMapEventServices::isFirstWorldMapPoint(std::int32_t pointId) {
 
 std::int32_t WorldMapEventServices::linkedFieldMap(std::int32_t pointId) {
     return resolveMapLinkPlace(pointId, 0);
+}
+
+bool WorldMapEventServices::placeOfMap(std::int32_t mapIndex, Place& out) {
+    const Place* place = findPlaceOfMap(mapIndex);
+    if (place == nullptr) return false;
+    out = *place;
+    return true;
+}
+
+bool WorldMapEventServices::placeAt(std::int32_t index, Place& out) {
+    const Place* place = ::placeAt(index);
+    if (place == nullptr) return false;
+    out = *place;
+    return true;
+}
+
+std::int32_t WorldMapEventServices::findMapLinkTarget(std::int32_t mapIndex) {
+    return ::findMapLinkTarget(mapIndex);
 }
 
 EventWorldMapServices& worldMapEventServices() { return g_worldMapEventServices; }

@@ -1,6 +1,7 @@
 // The world map's answers to event commands and conditions (installed by the program's entry):
 // the running world-map mode's current point, that point's area and its route, kept in a record
-// the mode sets (tests set it); the point records; the field map a point's first map link opens.
+// the mode sets (tests set it); the point records; the field map a point's first map link opens;
+// the place table's records and the point whose link leads to a field map.
 // Game thread only.
 #pragma once
 
@@ -32,6 +33,9 @@ public:
     std::int32_t currentRouteId() override;
     bool isFirstWorldMapPoint(std::int32_t pointId) override;
     std::int32_t linkedFieldMap(std::int32_t pointId) override;
+    bool placeOfMap(std::int32_t mapIndex, Place& out) override;
+    bool placeAt(std::int32_t index, Place& out) override;
+    std::int32_t findMapLinkTarget(std::int32_t mapIndex) override;
 };
 
 // Lives for the whole run.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "worldmap/world_map_links.h"
+#include "worldmap/world_map_places.h"
 
 namespace world_map_event_services_test {
 
@@ -76,6 +77,36 @@ TEST_F(WorldMapEventServicesTest, TheLinkedFieldMapIsThePointsFirstLink) {
     EXPECT_EQ(services.linkedFieldMap(8), -1);  // only a later link
     EXPECT_EQ(services.linkedFieldMap(5), -1);
     EXPECT_EQ(services.linkedFieldMap(-1), -1);
+}
+
+TEST_F(WorldMapEventServicesTest, ThePlaceTableHasTheWorkshopAndTheLinkTargetIsTheFirstPoint) {
+    WorldMapEventServices services;
+    EventWorldMapServices::Place place;
+    ASSERT_TRUE(services.placeOfMap(0, place));
+    EXPECT_EQ(place.kind, 0);
+    EXPECT_EQ(place.id, 0);
+    EXPECT_EQ(place.facing, 0.0f);
+    EXPECT_EQ(place.position[0], 0.0f);
+    EXPECT_EQ(place.position[1], 0.0f);
+    EXPECT_EQ(place.position[2], 2.5f);
+    place.id = 77;
+    EXPECT_FALSE(services.placeOfMap(20, place));
+    EXPECT_FALSE(services.placeOfMap(-1, place));
+    EXPECT_EQ(place.id, 77) << "untouched without a record";
+    ASSERT_TRUE(services.placeAt(0, place));
+    EXPECT_EQ(place.id, 0);
+    EXPECT_FALSE(services.placeAt(-1, place));
+    EXPECT_FALSE(services.placeAt(placeCount(), place));
+
+    // Point order first, then link order; a map no link leads to has none.
+    setWorldPointLink(9, 0, 20);
+    setWorldPointLink(3, 2, 20);
+    setWorldPointLink(3, 1, 21);
+    EXPECT_EQ(services.findMapLinkTarget(20), 3);
+    EXPECT_EQ(services.findMapLinkTarget(21), 3);
+    EXPECT_EQ(services.findMapLinkTarget(22), -1);
+    EXPECT_EQ(services.findMapLinkTarget(-1), -1);
+    EXPECT_EQ(eventWorldMapServices().findMapLinkTarget(20), -1) << "neutral when not installed";
 }
 
 }  // namespace world_map_event_services_test

@@ -39,6 +39,15 @@ std::int32_t resolveMapLinkPlace(std::int32_t point, std::int32_t link) {
     return found != g_pointLinks.end() ? found->second : -1;
 }
 
+std::int32_t findMapLinkTarget(std::int32_t fieldMap) {
+    if (fieldMap < 0) return -1;
+    // The map is ordered by point, then link.
+    for (const auto& [key, map] : g_pointLinks) {
+        if (map == fieldMap) return key / kLinksPerPoint;
+    }
+    return -1;
+}
+
 void addRouteGimmickRow(const RouteGimmickRow& row) { g_routeGimmickRows.push_back(row); }
 
 void setGimmickKeyIndex(std::int32_t key, std::int32_t index) { g_gimmickKeys[key] = index; }

@@ -23,6 +23,9 @@ void collectRouteGimmickCandidates(std::vector<RouteGimmickCandidate>& list, std
 std::int32_t gimmickKeyToIndex(std::int32_t key);
 // The field map that link 0..3 of the point leads to; -1 when none.
 std::int32_t resolveMapLinkPlace(std::int32_t point, std::int32_t link);
+// The first point (in point and link order) with a link that leads to the field map; -1 when
+// none.
+std::int32_t findMapLinkTarget(std::int32_t fieldMap);
 
 // Table set-up (tests).
 void addRouteGimmickRow(const RouteGimmickRow& row);

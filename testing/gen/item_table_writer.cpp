@@ -187,6 +187,46 @@ std::string defaultTraitsText() {
     return xmlTableText(rows, "ItemStatus", "Status");
 }
 
+// The effects of the field's use items and of the collapse protection: rows that no recipe
+// names, one or two lines each with equal bounds, so every sum reads the same value.
+struct FieldItemEffect {
+    int id;
+    struct Line {
+        int act, first, second;
+    };
+    std::array<Line, 2> lines;  // act -1: no line
+};
+constexpr std::array<FieldItemEffect, 5> kFieldItemEffects = {{
+    {1471, {{{331, 3, 0}, {330, 10, 0}}}},  // supplement: the two gathering bonuses
+    {1472, {{{332, 8, 0}, {-1, 0, 0}}}},    // tent: rest hours in "min_1"
+    {1473, {{{333, 10, 0}, {-1, 0, 0}}}},   // living cart: capacity
+    {1474, {{{334, 3, 50}, {-1, 0, 0}}}},   // clear drop: hours, then percent
+    {1475, {{{319, 1, 0}, {-1, 0, 0}}}},    // collapse protection: stacks kept
+}};
+
+const FieldItemEffect* fieldItemEffect(int id) {
+    for (const FieldItemEffect& e : kFieldItemEffects)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+// A field item effect's lines; a missing line leaves its columns out, which reads as no line.
+void addFieldItemEffectLines(XmlRow& row, const FieldItemEffect& effect, int i) {
+    for (int line = 0; line < 2; ++line) {
+        const FieldItemEffect::Line& l = effect.lines[static_cast<std::size_t>(line)];
+        if (l.act < 0) continue;
+        const std::string suffix = line == 0 ? "" : "2";
+        row.emplace_back("actTag" + suffix, sampleTag(TagList::Act, l.act));
+        row.emplace_back("attributeTag" + suffix,
+                         sampleTag(TagList::Attribute, (i + line * 11) % 54));
+        const std::string p = num(line * 2 + 1), q = num(line * 2 + 2);
+        row.emplace_back("min_" + p, num(l.first));
+        row.emplace_back("max_" + p, num(l.first));
+        row.emplace_back("min_" + q, num(l.second));
+        row.emplace_back("max_" + q, num(l.second));
+    }
+}
+
 std::string effectsText() {
     std::vector<XmlRow> rows;
     rows.reserve(kEffectCount);
@@ -196,6 +236,11 @@ std::string effectsText() {
         row.emplace_back("HitSE", sampleTag(TagList::Se, i % 384));
         row.emplace_back("g_tag", sampleTag(TagList::ItemEffectGroup, i % 60));
         row.emplace_back("value", num(1 + i % 100));
+        if (const FieldItemEffect* fixed = fieldItemEffect(i)) {
+            addFieldItemEffectLines(row, *fixed, i);
+            rows.push_back(std::move(row));
+            continue;
+        }
         for (int line = 0; line < 2; ++line) {
             const std::string suffix = line == 0 ? "" : "2";
             const int act = (i * (line * 6 + 1) + line * 3) % 341;

@@ -38,6 +38,7 @@
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/entry/title_run_test_support.h"
 #include "app/framework/active_object_registry.h"
+#include "app/framework/battle_request.h"
 #include "app/framework/game_data_loaders.h"
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
@@ -47,6 +48,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
 #include "camera/camera/camera.h"
 #include "data/items/item_box.h"
@@ -71,7 +73,9 @@
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
+#include "save/achievement/achievement_event.h"
 #include "save/modes/slot_files.h"
+#include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/user_data_party.h"
 #include "sound/calls/sound_calls.h"
@@ -214,6 +218,8 @@ public:
                 if (p.frame == m_frame) postMarquee(p);
             for (const title_run::FillBasket& f : part.fills)
                 if (f.frame == m_frame) fillBasket(f.free);
+            for (const title_run::Setting& t : part.settings)
+                if (t.frame == m_frame) applySetting(t);
             for (const Capture& c : part.captures) {
                 if (c.frame != m_frame) continue;
                 m_capturing = c.name;
@@ -400,6 +406,74 @@ private:
         }
         traceLine("fill-basket " + std::to_string(added) + " added, " +
                   std::to_string(basket.usedCount()) + " of " + std::to_string(basket.capacity()));
+    }
+
+    // The harness's settings: the party's level and an event work flag, standing for the story.
+    void applySetting(const title_run::Setting& line) {
+        if (line.kind == "level") {
+            for (std::int32_t i = 0; i < kLastBattleFlagCount; ++i)
+                if (vantor::PartyMember* member = getPartyData(i)) member->setLevel(line.a);
+            traceLine("level " + std::to_string(line.a));
+        } else if (line.kind == "flag") {
+            setEventFlag(line.a, line.b);
+            traceLine("flag " + std::to_string(line.a) + " " + std::to_string(line.b));
+        } else if (line.kind == "result") {
+            setPlaceholderBattleResult(line.a);
+            traceLine("result " + std::to_string(line.a));
+        } else {
+            useItem(line.a);
+        }
+    }
+
+    // The sample items' effects the use-item states read, given to a stack the run makes.
+    static std::int32_t fieldItemEffect(std::int32_t item) {
+        switch (item) {
+            case 356:
+                return 1471;
+            case 357:
+                return 1472;
+            case 359:
+                return 1473;
+            case 360:
+                return 1474;
+            case 364:
+                return 1475;
+            default:
+                return -1;
+        }
+    }
+
+    // What the main menu's item screen does: a stack of the item into the basket when the party
+    // carries none, one use taken off it, the item-used event, and the field's request.
+    void useItem(std::int32_t itemId) {
+        vantor::ItemBasket& basket = vantor::itemBasket();
+        std::vector<vantor::ItemRef> found;
+        if (basket.collectItemId(itemId, found) == 0 || found.empty()) {
+            vantor::ItemInstance item(itemId);
+            if (const std::int32_t effect = fieldItemEffect(itemId); effect >= 0)
+                item.addEffect(effect);
+            if (item.uses <= 0) item.uses = 1;
+            if (basket.add(item, 1, false) < 0) {
+                problems.push_back("frame " + std::to_string(m_frame) + ": no room for item " +
+                                   std::to_string(itemId));
+                return;
+            }
+            found.clear();
+            basket.collectItemId(itemId, found);
+        }
+        if (found.empty() || found.front().item == nullptr) return;
+        vantor::ItemInstance& stack = *found.front().item;
+        if (stack.uses > 0) --stack.uses;
+        AchievementEvent event;
+        event.setItemUsed(&stack, nullptr);
+        FMWorld* world = FMWorld::instance();
+        const FMCharacterCore* characters = FMCharacterCore::instance();
+        if (world == nullptr || characters == nullptr) {
+            problems.push_back("frame " + std::to_string(m_frame) + ": use without a field");
+            return;
+        }
+        world->pushUseItemRequest(stack, characters->getPlayerCharaId());
+        traceLine("use " + std::to_string(itemId) + " uses " + std::to_string(stack.uses));
     }
 
     // A pending request of the field world whose source comes later.

@@ -138,6 +138,7 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
                                        "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
                                        "pending discard 4\npending shop-replenish 6\n"
                                        "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nfill-basket 1 3\n"
+                                       "result 2 4\nlevel 20 5\nflag 8 1 6\nuse 358 7\n"
                                        "end 10\n",
                                        script),
         "");
@@ -168,6 +169,15 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(std::tuple(script.parts[1].posts[0].key, script.parts[1].posts[0].value,
                          script.parts[1].posts[0].kind, script.parts[1].posts[0].frame),
               std::tuple(4, 5, 4, 9));
+    ASSERT_EQ(script.parts[1].settings.size(), 4u);
+    const auto setting = [&](std::size_t i) {
+        const auto& t = script.parts[1].settings[i];
+        return std::tuple(t.kind, t.a, t.b, t.frame);
+    };
+    EXPECT_EQ(setting(0), std::tuple(std::string("result"), 2, 0, 4));
+    EXPECT_EQ(setting(1), std::tuple(std::string("level"), 20, 0, 5));
+    EXPECT_EQ(setting(2), std::tuple(std::string("flag"), 8, 1, 6));
+    EXPECT_EQ(setting(3), std::tuple(std::string("use"), 358, 0, 7));
     ASSERT_EQ(script.parts[1].fills.size(), 1u);
     EXPECT_EQ(std::tuple(script.parts[1].fills[0].free, script.parts[1].fills[0].frame),
               std::tuple(1, 3));
@@ -206,6 +216,12 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"fill-basket x 3\nend 9\n", "line 1: expected fill-basket"},
         {"fill-basket 1\nend 9\n", "line 1: unknown"},
         {"fill-basket 1 12\nend 9\n", "the end comes before"},
+        {"result 4 3\nend 9\n", "line 1: expected result"},
+        {"level x 3\nend 9\n", "line 1: expected level"},
+        {"use 358\nend 9\n", "line 1: unknown"},
+        {"flag 8 1\nend 9\n", "line 1: unknown"},
+        {"flag 8 -1 3\nend 9\n", "line 1: expected flag"},
+        {"level 5 12\nend 9\n", "the end comes before"},
         {"lp 1 50 12\nend 9\n", "the end comes before"},
         {"goal 20 101 3\nend 9\n", "line 1: expected goal"},
         {"goal 20 45\nend 9\n", "line 1: unknown"},

@@ -27,6 +27,12 @@
 //                                        frame, as its sources do
 //   fill-basket <free> <frame>           the basket filled with materials of ours in that frame
 //                                        until that many slots are free, as a long trip would
+//   result <code> <frame>                from that frame on, the placeholder battle ends with the
+//                                        result code (0 victory, 1 escape, 2 defeat, 3 draw)
+//   level <level> <frame>                every party member's level set in that frame
+//   flag <flag> <value> <frame>          an event work flag set in that frame, as the story would
+//   use <item> <frame>                   the item used in that frame as the main menu's item
+//                                        screen would use it
 //   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
@@ -75,9 +81,18 @@ struct FillBasket {
     std::int32_t frame = 0;
 };
 
+// A harness line of two numbers and a frame: result, level, flag (its flag and value) and use.
+struct Setting {
+    std::string kind;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t frame = 0;
+};
+
 struct ScriptPart {
     std::vector<Post> posts;
     std::vector<FillBasket> fills;
+    std::vector<Setting> settings;
     std::vector<LifePoints> lifePoints;
     std::vector<Goal> goals;
     std::vector<z64test::KeyLogPadLine> pad;
@@ -222,6 +237,20 @@ inline std::string parseScript(const std::string& text, Script& out) {
             if (!readFrameNumber(words[1], fill.free) || !readFrameNumber(words[2], fill.frame))
                 return where + "expected fill-basket <free slots> <frame>";
             part.fills.push_back(fill);
+        } else if ((kind == "result" || kind == "level" || kind == "use") && words.size() == 3) {
+            Setting setting{kind};
+            if (!readFrameNumber(words[1], setting.a) || !readFrameNumber(words[2], setting.frame) ||
+                (kind == "result" && setting.a > 3))
+                return where + "expected " + kind + " <" +
+                       (kind == "result" ? "code 0..3" : kind == "level" ? "level" : "item") +
+                       "> <frame>";
+            part.settings.push_back(setting);
+        } else if (kind == "flag" && words.size() == 4) {
+            Setting setting{kind};
+            if (!readFrameNumber(words[1], setting.a) || !readFrameNumber(words[2], setting.b) ||
+                !readFrameNumber(words[3], setting.frame))
+                return where + "expected flag <flag> <value> <frame>";
+            part.settings.push_back(setting);
         } else if (kind == "goal" && words.size() == 4) {
             std::int32_t from = 0;
             std::int32_t to = 0;
@@ -257,6 +286,7 @@ inline std::string parseScript(const std::string& text, Script& out) {
     for (const Goal& g : last.goals) latest = g.frame + 1 > latest ? g.frame + 1 : latest;
     for (const Post& p : last.posts) latest = p.frame + 1 > latest ? p.frame + 1 : latest;
     for (const FillBasket& f : last.fills) latest = f.frame + 1 > latest ? f.frame + 1 : latest;
+    for (const Setting& t : last.settings) latest = t.frame + 1 > latest ? t.frame + 1 : latest;
     if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }

@@ -35,7 +35,7 @@ IGameMode* createGameMode(GameModeManager& manager, const GAMEMODE_CREATE_DATA& 
         case GAME_MODE_TYPE_INFO_FIELDMAP:
             return newObject<FMCore>(m, data.fieldEntry);
         case GAME_MODE_TYPE_INFO_BATTLE: {
-            auto* battle = newObject<GameModeBattle>(m, data.encountData, data.encountId);
+            auto* battle = newObject<GameModeBattle>(m, data.encountData, data.battleReturn);
             if (battle) {
                 for (int i = 0; i < 3; ++i) battle->flags[i] = data.battleFlags[i];
             }

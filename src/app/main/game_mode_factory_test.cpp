@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/battle_return.h"
 #include "app/main/game_mode_factory.h"
 #include "app/modes/container_transfer.h"
 #include "app/modes/core/object_heap.h"
@@ -49,6 +50,7 @@ protected:
     z64test::ScopedEngineHeaps heaps;
     GameModeManager manager;
     GameModeBase* const requester = reinterpret_cast<GameModeBase*>(0x5000);
+    BtlReturn battleResult;
 };
 
 template <class T>
@@ -78,11 +80,11 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
                     std::bit_cast<std::int32_t>(f->entryRecord().z) == 4 &&
                     f->entryRecord().word5 == 5 && f->entryRecord().word6 == 2;
          }},
-        {1, 0, [this](auto& d) { d.setBattle(requester, 17, true, false, true); },
+        {1, 0, [this](auto& d) { d.setBattle(requester, &battleResult, true, false, true); },
          [this](IGameMode* m) {
              auto* b = as<GameModeBattle>(m);
-             return b && b->encountData == requester && b->encountId == 17 && b->flags[0] &&
-                    !b->flags[1] && b->flags[2];
+             return b && b->encountData == requester && b->battleReturn == &battleResult &&
+                    b->flags[0] && !b->flags[1] && b->flags[2];
          }},
         {2, 200, none, [](IGameMode* m) { return as<BalloonBucMode>(m) != nullptr; }},
         {3, 0, none, [](IGameMode* m) { return as<Title>(m) != nullptr; }},

@@ -2,6 +2,7 @@
 // from the boot to the title, and the per-frame hooks.
 #include "app/main/tolm_app.h"
 
+#include <bit>
 #include <iterator>
 
 #include "app/framework/active_object_registry.h"
@@ -61,6 +62,7 @@
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 #include "widgets/screen/button_help.h"
+#include "worldmap/world_map_link_resolver.h"
 
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
@@ -80,6 +82,23 @@ constexpr std::int32_t kResidentHeap = -1;
 
 TolmApp::StepHook g_stepHook = nullptr;
 void (*g_waitPause)() = nullptr;
+
+// The destination constructor's resolver over the world map's link rows: a field-map far end
+// becomes the field entry (facing and position by their bits, the entrance as the mode).
+void resolveDestinationPlace(MapLinkPlace& place, const MapLinkDestination& destination,
+                             std::int32_t apply, std::int32_t) {
+    WorldMapLinkPlace far;
+    if (!resolveWorldMapLink(far, destination.words[0], destination.words[1], destination.words[2],
+                             apply != 0))
+        return;
+    place.kind = far.kind;
+    place.entry.mapIndex = far.mapIndex;
+    place.entry.words[0] = std::bit_cast<std::int32_t>(far.facing);
+    for (int i = 0; i < 3; ++i)
+        place.entry.words[i + 1] = std::bit_cast<std::int32_t>(far.position[i]);
+    place.entry.words[4] = 0;
+    place.entry.mode = far.point;
+}
 
 void waitPause() {
     if (g_waitPause != nullptr)
@@ -233,6 +252,7 @@ void TolmApp::runInitializeStep(int step) {
             initGameGlobals();
             FMDataManager::create();
             setFieldMapLookup(&FMDataInfomation::getDefaultEntryPlacement);
+            setMapLinkResolver(&resolveDestinationPlace);
             break;
         case 4:
             // The two character registry lists, then the player's item boxes: the item and
@@ -477,6 +497,7 @@ void TolmApp::runFinalizeStep(int step) {
             break;
         case 5:
             destroyCharaRegistry();
+            setMapLinkResolver(nullptr);
             setFieldMapLookup(nullptr);
             FMDataManager::destroy();
             releaseGameGlobals();

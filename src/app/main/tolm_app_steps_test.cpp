@@ -11,6 +11,7 @@
 #include "app/framework/chara_shader_params.h"
 #include "app/framework/game_data_loaders.h"
 #include "app/framework/install_util.h"
+#include "app/framework/last_location.h"
 #include "app/framework/screen_overlay_list.h"
 #include "app/framework/sequence.h"
 #include "app/main/sequence_boot.h"
@@ -218,6 +219,25 @@ TEST_F(TolmAppStepsTest, FieldRequestsTakeTheMapsEntryPlacementWhileTheApplicati
     vantor::destroyAllTasks();
     app.finalizeApplication();
     EXPECT_EQ(words(1), empty);
+}
+
+TEST_F(TolmAppStepsTest, TheWayHomeResolvesToTheWorkshopWhileTheApplicationRuns) {
+    const MapLinkDestination home{{1, 0, 2}};
+    const MapLinkDestination exit{{0, 20, 1}};
+    EXPECT_EQ(GAMEMODE_CREATE_DATA(home).type, -1) << "no resolver before start-up";
+    TolmApp app;
+    app.initializeApplication();
+    const GAMEMODE_CREATE_DATA request(home);
+    EXPECT_EQ(request.type, GAME_MODE_TYPE_INFO_FIELDMAP);
+    EXPECT_EQ(request.fieldEntry.mapIndex, 0);
+    EXPECT_EQ(request.fieldEntry.mode, 0);
+    EXPECT_EQ(lastLocation().kind, 1) << "the destination is applied";
+    EXPECT_EQ(lastLocation().flag, 2);
+    EXPECT_EQ(GAMEMODE_CREATE_DATA(exit).type, -1) << "field exits lead nowhere yet";
+    vantor::destroyAllTasks();
+    app.finalizeApplication();
+    EXPECT_EQ(GAMEMODE_CREATE_DATA(home).type, -1);
+    clearLastLocation();
 }
 
 // ---- The load step ---------------------------------------------------------------------------

@@ -95,11 +95,11 @@ void GAMEMODE_CREATE_DATA::setWorldMapAt(const GameModeFieldPlace& entry, std::i
     fieldEntry.mode = mode;
 }
 
-void GAMEMODE_CREATE_DATA::setBattle(void* data, std::int32_t id, bool flag1, bool flag2,
+void GAMEMODE_CREATE_DATA::setBattle(void* data, BtlReturn* result, bool flag1, bool flag2,
                                      bool flag3) {
     type = GAME_MODE_TYPE_INFO_BATTLE;
     encountData = data;
-    encountId = id;
+    battleReturn = result;
     battleFlags[0] = flag1;
     battleFlags[1] = flag2;
     battleFlags[2] = flag3;

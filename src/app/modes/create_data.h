@@ -17,6 +17,7 @@
 
 class ByteBuffer;
 class GameModeBase;
+struct BtlReturn;
 
 // A pair of ints; (-1, -1) is unset.
 struct IntPair {
@@ -87,7 +88,8 @@ struct GAMEMODE_CREATE_DATA {
     void setFieldMap(std::int32_t mapIndex);
     void setFieldMapAt(const GameModeFieldPlace& entry, std::int32_t mode);
     void setWorldMapAt(const GameModeFieldPlace& entry, std::int32_t mode);
-    void setBattle(void* encountData, std::int32_t encountId, bool flag1, bool flag2, bool flag3);
+    // The encounter and the result record the battle writes and the requester reads back.
+    void setBattle(void* encountData, BtlReturn* result, bool flag1, bool flag2, bool flag3);
     void setCalendarMenu(std::int32_t variant, std::int32_t a, std::int32_t b, std::int32_t c);
     void addLibraryPage(const LibraryPageRequest& page);
     void setMix(std::int32_t a, bool b, std::int32_t c, std::int32_t d);
@@ -103,7 +105,7 @@ struct GAMEMODE_CREATE_DATA {
     GameModeBase* caller = nullptr;
     bool battleFlags[3] = {false, false, false};
     void* encountData = nullptr;
-    std::int32_t encountId = 0;
+    BtlReturn* battleReturn = nullptr;
     vantor::Vector<BalloonMessage> balloonLines;
     std::int32_t voiceBase = -1;
     std::int32_t movieId = -1;

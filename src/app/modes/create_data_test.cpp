@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/framework/battle_return.h"
 #include "app/modes/game_mode.h"
 
 namespace {
@@ -43,6 +44,7 @@ TEST(CreateDataTest, ConstructionThenReset) {
 
 TEST(CreateDataTest, ResetWritesItsColumnAndKeepsTheRest) {
     GAMEMODE_CREATE_DATA data(5, reinterpret_cast<GameModeBase*>(0x2000));
+    BtlReturn kept;
     for (int i = 0; i < 5; ++i) data.fieldEntry.words[i] = 10 + i;
     data.fieldEntry.mapIndex = 7;
     data.fieldEntry.mode = 3;
@@ -57,7 +59,7 @@ TEST(CreateDataTest, ResetWritesItsColumnAndKeepsTheRest) {
     data.calendarA = data.calendarB = data.calendarC = 8;
     // kept by reset
     data.param = 1;
-    data.setBattle(&data, 77, true, false, true);
+    data.setBattle(&data, &kept, true, false, true);
     data.setMovie(12, true);
     data.movieView.kind = 1;
     data.worldPoint.set(3, 2);
@@ -95,7 +97,7 @@ TEST(CreateDataTest, ResetWritesItsColumnAndKeepsTheRest) {
     EXPECT_EQ(data.param, 1);
     EXPECT_EQ(data.caller, reinterpret_cast<GameModeBase*>(0x2000));
     EXPECT_EQ(data.encountData, &data);
-    EXPECT_EQ(data.encountId, 77);
+    EXPECT_EQ(data.battleReturn, &kept);
     EXPECT_TRUE(data.battleFlags[0] && !data.battleFlags[1] && data.battleFlags[2]);
     EXPECT_EQ(data.movieId, 12);
     EXPECT_TRUE(data.movieFlag);
@@ -113,6 +115,7 @@ TEST(CreateDataTest, ResetWritesItsColumnAndKeepsTheRest) {
 
 TEST(CreateDataTest, SettersStoreTheirTypeAndFields) {
     GameModeBase* requester = reinterpret_cast<GameModeBase*>(0x3000);
+    BtlReturn result;
     const GameModeFieldPlace place{5, {1, 2, 3, 4, 5}};
     const struct {
         std::int32_t type;
@@ -129,9 +132,10 @@ TEST(CreateDataTest, SettersStoreTheirTypeAndFields) {
              return d.fieldEntry.mapIndex == 5 && d.fieldEntry.words[2] == 3 &&
                     d.fieldEntry.mode == 2 && d.worldPoint == IntPair{-1, -1};
          }},
-        {1, [](auto& d) { d.setBattle(nullptr, 31, false, true, false); },
-         [](const auto& d) {
-             return d.encountId == 31 && !d.battleFlags[0] && d.battleFlags[1] && !d.battleFlags[2];
+        {1, [&](auto& d) { d.setBattle(nullptr, &result, false, true, false); },
+         [&](const auto& d) {
+             return d.battleReturn == &result && !d.battleFlags[0] && d.battleFlags[1] &&
+                    !d.battleFlags[2];
          }},
         {17, [](auto& d) { d.setCalendarMenu(2, 4, 5, 6); },
          [](const auto& d) {

@@ -77,7 +77,7 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
          [](void* p) { vantor::deleteObject(static_cast<ClearSaveGameMode*>(p)); }},
         {kSlotBattle, "GameModeBattle",
          [&](GameModeManager& m) {
-             return mode(vantor::newObject<GameModeBattle>(&m, nullptr, 7));
+             return mode(vantor::newObject<GameModeBattle>(&m, nullptr, nullptr));
          },
          [](void* p) { vantor::deleteObject(static_cast<GameModeBattle*>(p)); }},
         {kSlotWorldMap, "WMGameMode",

@@ -2,6 +2,9 @@
 // registry and the extras registration.
 #include "app/modes/placeholder_modes.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/framework/active_object_registry.h"
 #include "app/framework/locks.h"
 #include "app/input/input.h"
@@ -10,6 +13,8 @@
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
+std::int32_t g_battleResult = BtlReturn::kVictory;
+std::uint8_t g_battleFlags[kLastBattleFlagCount] = {};
 }  // namespace
 
 // The serial is taken while the request runs: a requester already popped by then has none.
@@ -22,15 +27,37 @@ GameModeBase* RequesterLink::get() const {
     return m_manager != nullptr && m_manager->isLive(m_requester, m_serial) ? m_requester : nullptr;
 }
 
-GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, std::int32_t id)
-    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),
+GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, BtlReturn* result)
+    : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),
       encountData(data),
-      encountId(id),
+      battleReturn(result),
       storage(&activeObjectRegistry().battleStorage()) {
     activeObjectRegistry().push(kSlotBattle, this);
 }
 
 GameModeBattle::~GameModeBattle() { activeObjectRegistry().remove(kSlotBattle, this); }
+
+bool GameModeBattle::update(float dt) {
+    const bool before = cancelled();
+    static_cast<void>(CancelPlaceholder::update(dt));
+    if (!before && cancelled() && battleReturn != nullptr) {
+        battleReturn->result = g_battleResult;
+        std::copy(std::begin(g_battleFlags), std::end(g_battleFlags),
+                  std::begin(battleReturn->flags));
+    }
+    return true;
+}
+
+void setPlaceholderBattleResult(std::int32_t code) { g_battleResult = code; }
+
+void setPlaceholderBattleFlags(const std::uint8_t (&flags)[kLastBattleFlagCount]) {
+    std::copy(std::begin(flags), std::end(flags), std::begin(g_battleFlags));
+}
+
+void resetPlaceholderBattleResult() {
+    g_battleResult = BtlReturn::kVictory;
+    std::fill(std::begin(g_battleFlags), std::end(g_battleFlags), std::uint8_t{0});
+}
 
 WMGameMode::WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,
                        std::int32_t fourth, std::int32_t fifth)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/framework/battle_return.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 
@@ -79,15 +80,25 @@ private:
     bool m_cancelled = false;
 };
 
-class GameModeBattle : public PlainPlaceholder {
+// The battle stand-in: keeps the requester's result record and, on a cancel press, writes the
+// result the run named (victory unless setPlaceholderBattleResult said otherwise) and its flags
+// into it before leaving its layer as the hand-over stand-ins do.
+class GameModeBattle : public CancelPlaceholder {
 public:
-    GameModeBattle(GameModeManager* manager, void* data, std::int32_t id);
+    GameModeBattle(GameModeManager* manager, void* data, BtlReturn* result);
     ~GameModeBattle() override;
+    bool update(float dt) override;
     void* encountData;
-    std::int32_t encountId;
+    BtlReturn* battleReturn;                // the requester's; may be null
     bool flags[3] = {false, false, false};  // set by the factory after construction
     BattleStorage* storage;                 // the registry's, for the whole run
 };
+
+// The result code and the nine flags the battle stand-in writes at its next cancel press;
+// victory with no flags by default. The run harness names them.
+void setPlaceholderBattleResult(std::int32_t code);
+void setPlaceholderBattleFlags(const std::uint8_t (&flags)[kLastBattleFlagCount]);
+void resetPlaceholderBattleResult();
 
 // Pops its own group when cancel is pressed.
 class Option : public PlainPlaceholder {

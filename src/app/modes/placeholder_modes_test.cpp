@@ -3,14 +3,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/framework/battle_return.h"
 #include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
 #include "app/main/game_mode_factory_test_support.h"
@@ -260,6 +263,70 @@ TEST_F(PlaceholderExitTest, HandOverStandInsRemoveOnlyTheirOwnTypeWhenCancelIsPr
             manager->processRequests();
         }
     }
+}
+
+// The battle hand-over: the request carries the requester's result record (a full 64-bit
+// pointer) through the queue and the factory to the battle stand-in, which on cancel writes the
+// result the run named and its flags there and leaves only its own type; without a cancel it
+// writes nothing.
+TEST_F(PlaceholderExitTest, TheBattleWritesTheNamedResultIntoTheRequestersRecord) {
+    const struct Case {
+        const char* what;
+        bool name;  // else the default
+        std::int32_t code;
+        std::uint8_t flags[kLastBattleFlagCount];
+    } cases[] = {
+        {"the default victory", false, BtlReturn::kVictory, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"an escape", true, BtlReturn::kEscape, {1, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"a defeat", true, BtlReturn::kDefeat, {0, 2, 0, 0, 0, 0, 0, 0, 0}},
+        {"a draw", true, BtlReturn::kDraw, {0, 0, 0, 1, 1, 0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetPlaceholderBattleResult();
+        if (c.name) {
+            setPlaceholderBattleResult(c.code);
+            setPlaceholderBattleFlags(c.flags);
+        }
+        // The requester's record on the heap, beyond what 32 bits can hold.
+        auto record = std::make_unique<BtlReturn>();
+        record->result = 99;
+        std::fill(std::begin(record->flags), std::end(record->flags), std::uint8_t{7});
+        ASSERT_GT(reinterpret_cast<std::uintptr_t>(record.get()), std::uintptr_t{0xffffffffu});
+        std::int32_t encounter = 0;
+
+        manager->requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MASTER_SELECT));
+        manager->processRequests();
+        GAMEMODE_CREATE_DATA data;
+        data.setBattle(&encounter, record.get(), true, true, true);
+        manager->requestPushGroup(0, data);
+        manager->processRequests();
+        auto* battle =
+            dynamic_cast<GameModeBattle*>(manager->findMode(GAME_MODE_TYPE_INFO_BATTLE, 0));
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(battle->battleReturn, record.get());
+        EXPECT_EQ(battle->encountData, &encounter);
+        EXPECT_TRUE(battle->flags[0] && battle->flags[1] && battle->flags[2]);
+
+        frame();
+        manager->update(0.016f);
+        EXPECT_EQ(record->result, 99) << "nothing before the cancel";
+
+        press(dinput::DIK_L);
+        manager->update(0.016f);
+        manager->processRequests();
+        release(dinput::DIK_L);
+        manager->update(0.016f);
+        EXPECT_EQ(manager->findMode(GAME_MODE_TYPE_INFO_BATTLE, 0), nullptr);
+        ASSERT_EQ(manager->groups(0).back().size(), 1u) << "the requester's group stays";
+        EXPECT_EQ(record->result, c.code);
+        for (std::int32_t i = 0; i < kLastBattleFlagCount; ++i)
+            EXPECT_EQ(record->flags[i], c.flags[i]) << "flag " << i;
+
+        manager->requestClearLayer(0);
+        manager->processRequests();
+    }
+    resetPlaceholderBattleResult();
 }
 
 }  // namespace

@@ -275,6 +275,32 @@ void ItemBox::loseFraction(float fraction, std::int32_t preserved) {
     for (std::int32_t k = 0; k < n; ++k) removeAt(candidates[randomInt(pool)]);
 }
 
+std::int32_t ItemBox::loseRandomItems(float ratio, std::int32_t protection) {
+    if (!(ratio <= 1.0f)) return 0;
+    std::vector<std::int32_t> candidates;
+    const std::int32_t used = ItemBox::usedCount();
+    for (std::int32_t i = 0; i < used; ++i) {
+        if (ItemData::getItemCategory(m_slots[i].itemId, 0) != item_numbers::kCategoryImportant)
+            candidates.push_back(i);
+    }
+    const float product = static_cast<float>(candidates.size()) * ratio;
+    std::int32_t n = static_cast<std::int32_t>(std::ceil(product));
+    protection = std::max(protection, 0);
+    if (n < protection) return 0;
+    n = std::min(n - protection, static_cast<std::int32_t>(candidates.size()));
+    // Draw the slots first, then remove from the back so no index shifts under a later one.
+    std::vector<std::int32_t> drawn;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const auto left = static_cast<std::int32_t>(candidates.size());
+        const std::int32_t pick = randomIntRange(0, left - 1);
+        drawn.push_back(candidates[static_cast<std::size_t>(pick)]);
+        candidates.erase(candidates.begin() + pick);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) removeAt(*it);
+    return n;
+}
+
 // ---- lists ----
 
 std::int32_t ItemBox::collectFiltered(std::vector<ItemRef>& list, std::int32_t itemId,

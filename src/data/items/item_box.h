@@ -97,6 +97,10 @@ public:
     // The party-wipe loss: removes ceil(candidates x fraction) - preserved random non-Important
     // stacks; nothing when the fraction is above 1 or the preserved count is larger.
     void loseFraction(float fraction, std::int32_t preserved);
+    // The collapse's loss: of the stacks not in category 29, ceil(candidates x ratio) minus
+    // protection distinct stacks go, each drawn uniformly among the candidates still left.
+    // Nothing with a ratio above 1 or a protection above that count. Answers the number removed.
+    std::int32_t loseRandomItems(float ratio, std::int32_t protection);
 
     std::int32_t kind() const { return m_kind; }
     std::int32_t capacity() const { return m_capacity; }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -543,6 +544,49 @@ TEST_F(ItemBoxTest, LoseFractionRemovesAtMostItsShareOfCandidates) {
     bind(box, 0, array, 4);
     fill(box, {boxItem(kBoxKey), boxItem(kBoxKey)});
     box.loseFraction(1.0f, -3);
+    EXPECT_EQ(box.usedCount(), 2);
+}
+
+TEST_F(ItemBoxTest, LoseRandomItemsRemovesExactlyItsShareOfDistinctOrdinaryStacks) {
+    ItemBox box;
+    std::vector<ItemInstance> array;
+    struct Case {
+        float ratio;
+        std::int32_t protection;
+        std::int32_t lost;
+    };
+    // Ten ordinary stacks: ceil(10 x 0.6) = 6, less the protection; a protection above the
+    // count, or a ratio above 1, keeps everything.
+    const Case cases[] = {
+        {0.6f, 0, 6}, {0.6f, 1, 5}, {0.6f, 6, 0},  {0.6f, 7, 0},  {0.6f, -2, 6},
+        {1.5f, 0, 0}, {0.0f, 0, 0}, {1.0f, 0, 10}, {0.05f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            win32::srand(seed);
+            bind(box, 0, array, 20);
+            // Important stacks among the ordinary ones; each ordinary stack told by its count.
+            std::vector<ItemInstance> items;
+            for (std::int16_t i = 0; i < 10; ++i) {
+                if (i == 0 || i == 5) items.push_back(boxItem(kBoxKey));
+                items.push_back(boxItem(kBoxHerb, static_cast<std::int16_t>(i + 1)));
+            }
+            fill(box, items);
+            EXPECT_EQ(box.loseRandomItems(c.ratio, c.protection), c.lost)
+                << c.ratio << " " << c.protection;
+            EXPECT_EQ(box.usedCount(), 12 - c.lost) << c.ratio << " " << c.protection;
+            EXPECT_EQ(box.countItemId(kBoxKey), 2);
+            std::set<std::int32_t> kept;
+            for (std::int32_t i = 0; i < box.usedCount(); ++i) {
+                if (box.slots()[i].itemId == kBoxHerb) kept.insert(box.slots()[i].count);
+            }
+            EXPECT_EQ(kept.size(), static_cast<std::size_t>(10 - c.lost)) << "distinct stacks";
+        }
+    }
+    // Nothing but Important stacks: nothing to lose.
+    bind(box, 0, array, 4);
+    fill(box, {boxItem(kBoxKey), boxItem(kBoxKey)});
+    EXPECT_EQ(box.loseRandomItems(1.0f, 0), 0);
     EXPECT_EQ(box.usedCount(), 2);
 }
 

@@ -9,11 +9,18 @@
 
 #include "data/items/item_data.h"
 #include "data/items/item_data_test_support.h"
+#include "data/items/item_instance.h"
+#include "data/items/recipe_table.h"
 #include "testing/known_answer.h"
 
 namespace {
 
 using vantor::ItemData;
+
+// The effects of the field's use items and of the collapse protection, the first effect of each:
+// supplement, tent, living cart, clear drop, protection. They have one line but the supplement's.
+constexpr std::int32_t kFieldItemEffects[] = {1471, 1472, 1473, 1474, 1475};
+bool isOneLineFieldItemEffect(std::int32_t id) { return id >= 1472 && id <= 1475; }
 
 constexpr const char* kSampleDataItemFiles[] = {
     "itemData.xml.e",           "item_status.xml.e",    "item_effect.xml.e",
@@ -124,6 +131,12 @@ TEST_F(ItemSampleDataTest, EffectsAndTraitsHoldConvertedTags) {
         EXPECT_GE(e.g_tag, 0);
         for (std::int32_t n = 0; n < 2; ++n) {
             const vantor::ItemEffectEntry line = e.line(n);
+            if (n == 1 && isOneLineFieldItemEffect(id)) {
+                EXPECT_EQ(line.kind, -1);
+                EXPECT_EQ(line.min, -1);
+                EXPECT_EQ(line.max2, -1);
+                continue;
+            }
             EXPECT_GE(line.kind, 0);
             EXPECT_GE(line.attribute, 0);
             EXPECT_GE(line.min, 0);
@@ -145,6 +158,48 @@ TEST_F(ItemSampleDataTest, EffectsAndTraitsHoldConvertedTags) {
         EXPECT_GE(t.max2, t.min2);
         EXPECT_GE(t.changeGraphicsTag, 0);
         EXPECT_GE(t.exerciseParam, 0);
+    }
+}
+
+// An item of the field's use-item states carrying its effect gives each state its value: the
+// supplement's two gathering bonuses, the tent's rest hours ("min_1"), the living cart's
+// capacity, the clear drop's hours and percent and the collapse protection; sums are exact (equal
+// bounds), so no other line or trait adds to them.
+TEST_F(ItemSampleDataTest, FieldUseItemEffectsGiveTheStatesTheirValues) {
+    const struct {
+        std::int32_t item, effect, action, mode, value;
+    } cases[] = {{356, 1471, 331, 0, 3},  {356, 1471, 330, 0, 10}, {356, 1471, 330, 1, 0},
+                 {357, 1472, 332, 0, 8},  {359, 1473, 333, 0, 10}, {360, 1474, 334, 0, 3},
+                 {360, 1474, 334, 1, 50}, {364, 1475, 319, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("item " + std::to_string(c.item) + " effect " + std::to_string(c.effect));
+        vantor::ItemInstance item(c.item);
+        ASSERT_EQ(item.addEffect(c.effect), 0);
+        EXPECT_TRUE(item.hasEffectAction(c.action));
+        for (std::int32_t roll = 0; roll < 3; ++roll)
+            EXPECT_EQ(item.sumEffectParam(c.action, c.mode), c.value);
+    }
+    // The tent reads its first effect slot's record directly.
+    vantor::ItemInstance tent(357);
+    tent.addEffect(1472);
+    EXPECT_EQ(ItemData::getEffect(tent.nthEffect(0))->min_1, 8);
+    // Without its effect the clear drop gives nothing, and one effect does not feed another state.
+    EXPECT_EQ(vantor::ItemInstance(360).sumEffectParam(334, 0), 0);
+    vantor::ItemInstance drop(360);
+    drop.addEffect(1474);
+    for (const std::int32_t action : {319, 330, 331, 332, 333})
+        EXPECT_EQ(drop.sumEffectParam(action, 0), 0) << action;
+}
+
+// No recipe names the field item effects, so synthesis never hands them out by chance.
+TEST_F(ItemSampleDataTest, NoRecipeNamesTheFieldItemEffects) {
+    for (std::int32_t r = 0; r < vantor::kRecipeCount; ++r) {
+        const vantor::RecipeRecord* recipe = vantor::recipeByIndex(r);
+        ASSERT_NE(recipe, nullptr) << r;
+        for (const vantor::RecipeLine& line : recipe->lines)
+            for (const vantor::RecipeStep& step : line.steps)
+                for (const std::int32_t effect : kFieldItemEffects)
+                    EXPECT_NE(step.effect, effect) << "recipe " << r;
     }
 }
 

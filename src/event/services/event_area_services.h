@@ -62,6 +62,19 @@ public:
     // The field map the point's map link leads to; -1 when none.
     virtual std::int32_t linkedFieldMap(std::int32_t /*pointId*/) { return -1; }
     // (The travel gate's place records and findMapLinkTarget are added here by the gate.)
+    // A record of the compiled-in place table: kind (0 field map, otherwise world-map point),
+    // map index or point id, facing in degrees and position in metres.
+    struct Place {
+        std::int32_t kind = 0;
+        std::int32_t id = -1;
+        float facing = 0.0f;
+        float position[3] = {0.0f, 0.0f, 0.0f};
+    };
+    // The place record of the field map, and record n of the table; false when there is none.
+    virtual bool placeOfMap(std::int32_t /*mapIndex*/, Place& /*out*/) { return false; }
+    virtual bool placeAt(std::int32_t /*index*/, Place& /*out*/) { return false; }
+    // The world-map point whose map link leads to the field map; -1 when none.
+    virtual std::int32_t findMapLinkTarget(std::int32_t /*mapIndex*/) { return -1; }
 };
 
 // ---- Scripted battles --------------------------------------------------------------------------
@@ -92,6 +105,8 @@ public:
         std::int32_t entryFirst = 0;  // the first word of the encounter's entry
     };
     virtual EncounterWords encounterWords(const void* /*encounter*/) { return {}; }
+    // Writes the first-strike, gathering-level, stage and battle-field words (not the entry's).
+    virtual void setEncounterWords(void* /*encounter*/, const EncounterWords& /*words*/) {}
     // The row's monster slots (id -1 for an empty slot) and its count range, for the wand test;
     // false for a row outside the table.
     struct EncounterMonsters {

@@ -52,6 +52,11 @@ public:
     bool isBlinking() const { return blinkTimer.remaining > 0.0f; }
     // Whether the player may take a pad command (provisional: a flag that nothing refreshes yet).
     bool canAct() const { return canActFlag != 0; }
+    // Provisional: the after-battle grace in seconds (kept; nothing counts it down yet).
+    void startBattleGrace(float seconds) { battleGrace = seconds; }
+    float battleGrace = 0.0f;
+    // Provisional: the action-state word (1 while the wand swings), set by the player's brain.
+    std::int32_t actionState = 0;
     void refreshWeapon();
     // Provisional: counts the calls (the costume a screen may have changed is not applied yet).
     void refreshCostume() { ++costumeRefreshes; }

@@ -598,6 +598,7 @@ TEST_F(ActivateTest, AForcedEncounterNeedsItsSymbolAndTakesItsBrainsEncounter) {
     EXPECT_EQ(states->lastRequest("requestGimmickForceEncount")->args,
               (std::vector<std::int32_t>{kId, 400, kSymbol, -1, 0}))
         << "no brain: -1";
+    states->popTop();  // the forced encounter it pushed would refuse the next one
     auto* symbolBrain = vantor::newObject<GimmickTestBrain>(symbol);
     ASSERT_NE(symbolBrain, nullptr);
     symbolBrain->encounter = 77;

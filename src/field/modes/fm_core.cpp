@@ -95,6 +95,11 @@ void FMCore::Link::requestModeQueued(const FieldModeRequest& request) {
     queueMode(request, false);
 }
 
+void FMCore::Link::clearOwnLayer() {
+    fieldTrace("field mode clear layer " + std::to_string(m_mode.getLayer()));
+    m_mode.requestClearLayer(m_mode.getLayer());
+}
+
 void FMCore::Link::queueMode(const FieldModeRequest& request, bool now) {
     const std::int32_t layer =
         request.layer == FieldModeRequest::kOwnLayer ? m_mode.getLayer() : request.layer;
@@ -121,6 +126,11 @@ void FMCore::Link::queueMode(const FieldModeRequest& request, bool now) {
                     std::to_string(request.libraryPage[1]) + " " +
                     std::to_string(request.libraryPage[2]) + " " +
                     std::to_string(request.libraryPage[3]);
+            break;
+        case FieldModeRequest::kSetBattle:
+            line += std::string(" battle ") + (request.encounter != nullptr ? "encounter" : "none") +
+                    " flags " + (request.battleFlags[0] ? "1" : "0") +
+                    (request.battleFlags[1] ? "1" : "0") + (request.battleFlags[2] ? "1" : "0");
             break;
         case FieldModeRequest::kTypeConstructor:
             line += " var " + std::to_string(request.variant) +

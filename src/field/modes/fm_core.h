@@ -97,6 +97,7 @@ private:
         bool queryWait(const std::vector<std::int32_t>& command, bool& done) override;
         void requestModeNow(const FieldModeRequest& request) override;
         void requestModeQueued(const FieldModeRequest& request) override;
+        void clearOwnLayer() override;
         bool hasMode(std::int32_t type) override;
         FieldDestination resolveDestination(std::int32_t kind, std::int32_t id,
                                             std::int32_t value) override;

@@ -31,6 +31,12 @@ GAMEMODE_CREATE_DATA fieldModeRecord(const FieldModeRequest& request, GameModeBa
             data.addLibraryPage(page);
             return data;
         }
+        case FieldModeRequest::kSetBattle: {
+            GAMEMODE_CREATE_DATA data;
+            data.setBattle(request.encounter, request.battleReturn, request.battleFlags[0],
+                           request.battleFlags[1], request.battleFlags[2]);
+            return data;
+        }
         case FieldModeRequest::kTypeConstructor:
             break;
     }

@@ -80,6 +80,8 @@ const char* fmMapTriggerName(FMMapTrigger trigger) {
             return "CORVELL_SLEEP_MIX";
         case FMMapTrigger::kAnnihilationReturn:
             return "ANNIHILATION_RETURN";
+        case FMMapTrigger::kAnnihilation:
+            return "ANNIHILATION";
     }
     return "?";
 }
@@ -100,6 +102,8 @@ EventStartParam FMMapChangeLink::checkTrigger(FMMapTrigger trigger, std::int32_t
             return checkEventTriggerCorvellSleepMix(false);
         case FMMapTrigger::kAnnihilationReturn:
             return checkEventTriggerAnnihilationReturn(false);
+        case FMMapTrigger::kAnnihilation:
+            return checkEventTriggerAnnihilation(false);
     }
     return {};
 }

@@ -29,6 +29,7 @@ enum class FMMapTrigger : std::int32_t {
     kCorvellReturn,       // group 26
     kCorvellSleepMix,     // group 28
     kAnnihilationReturn,  // group 21
+    kAnnihilation,        // group 20 (the collapse)
 };
 // The trigger's name ("MAP_CHANGE_BEFORE").
 const char* fmMapTriggerName(FMMapTrigger trigger);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/framework/framework.h"
+#include "app/framework/last_location.h"
 #include "app/framework/now_loading.h"
 #include "app/memory/memory_allocator.h"
 #include "event/script/event.h"
@@ -17,17 +18,23 @@
 #include "field/chara/fm_npc.h"
 #include "field/data/fm_data_npc_xml.h"
 #include "field/state/fm_state_clip.h"
+#include "field/state/fm_state_collapse.h"
 #include "field/state/fm_state_encount.h"
 #include "field/state/fm_state_event.h"
+#include "field/state/fm_state_force_encount.h"
 #include "field/state/fm_state_get_item.h"
 #include "field/state/fm_state_normal.h"
 #include "field/state/fm_state_npc_delivery.h"
 #include "field/state/fm_state_shop.h"
 #include "field/state/fm_state_shop_auto_rep.h"
 #include "field/state/fm_state_talk.h"
+#include "field/state/fm_state_travel_gate.h"
+#include "field/state/fm_state_use_item.h"
+#include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_world.h"
+#include "save/state/global_state.h"
 
 namespace {
 
@@ -37,8 +44,7 @@ constexpr std::size_t kStateHeader = alignof(std::max_align_t);
 static_assert(kStateHeader >= sizeof(mgfx::IMemoryAllocator*));
 
 std::vector<std::int32_t> stateRequestUseItemWords(const FMUseItemRecord& record) {
-    return {record.itemWords[0], record.itemWords[1], record.one,
-            record.parameter,    record.flagA,        record.flagB};
+    return {record.itemId(), record.count, record.userCharaId, record.flagA, record.flagB};
 }
 
 // The talk kinds of a person's record.
@@ -239,7 +245,7 @@ void FMStateCore::requestQuest(std::int32_t charaId) {
     push(new FMStateQuest(charaId));
 }
 
-// ---- Recorded until their states come
+// ---- Recorded until their states come (the shortcut and the use items have theirs)
 // ------------------------------------------------------------
 
 void FMStateCore::requestPresent(std::int32_t charaId) { record("requestPresent", {charaId}); }
@@ -283,10 +289,22 @@ void FMStateCore::requestCalendarWithTime(std::int32_t kind, std::int32_t hours,
     record("requestCalendarWithTime", {kind, hours, minutes});
 }
 
-void FMStateCore::requestCollapse() { record("requestCollapse", {}); }
+void FMStateCore::requestCollapse() {
+    record("requestCollapse", {});
+    const std::int32_t entryParam = getFieldEntryParam();
+    setLastLocation(0, getCurrentFieldMapId(), entryParam);
+    auto* state = new FMStateCollapse();
+    if (state == nullptr) return;
+    // The destination is stored after begin.
+    state->begin();
+    state->destinationId = 0;
+    state->destinationValue = entryParam;
+    pushBegun(state);
+}
 
 void FMStateCore::requestShortcut(std::int32_t map, std::int32_t flag) {
     record("requestShortcut", {map, flag});
+    push(new FMStateShortcut(map, flag != 0));
 }
 
 void FMStateCore::requestGetItem(const std::vector<vantor::ItemInstance>& items,
@@ -310,14 +328,26 @@ void FMStateCore::requestGetItem(const std::vector<vantor::ItemInstance>& items,
 
 void FMStateCore::requestUseItemUprate(const FMUseItemRecord& record) {
     this->record("requestUseItemUprate", stateRequestUseItemWords(record));
+    auto* state = new FMStateUseItemUprate();
+    if (state == nullptr) return;
+    state->uses.push_back(record);
+    push(state);
 }
 
 void FMStateCore::requestUseItemTent(const FMUseItemRecord& record) {
     this->record("requestUseItemTent", stateRequestUseItemWords(record));
+    auto* state = new FMStateUseItemTent();
+    if (state == nullptr) return;
+    state->uses.push_back(record);
+    push(state);
 }
 
 void FMStateCore::requestUseItemReturn(const FMUseItemRecord& record) {
     this->record("requestUseItemReturn", stateRequestUseItemWords(record));
+    auto* state = new FMStateUseItemReturn(getCurrentFieldMapId());
+    if (state == nullptr) return;
+    state->uses.push_back(record);
+    push(state);
 }
 
 void FMStateCore::requestUseItemAliveCart(const FMUseItemRecord& record) {
@@ -326,6 +356,10 @@ void FMStateCore::requestUseItemAliveCart(const FMUseItemRecord& record) {
 
 void FMStateCore::requestUseItemClearDrop(const FMUseItemRecord& record) {
     this->record("requestUseItemClearDrop", stateRequestUseItemWords(record));
+    auto* state = new FMStateUseItemClearDrop();
+    if (state == nullptr) return;
+    state->uses.push_back(record);
+    push(state);
 }
 
 void FMStateCore::requestGimmickForceEncount(std::int32_t gimmickId, std::int32_t charaId,
@@ -337,4 +371,5 @@ void FMStateCore::requestGimmickForceEncount(std::int32_t gimmickId, std::int32_
     record("requestGimmickForceEncount", {gimmickId, charaId, symbolId, encounter, flag});
     m_lastForceEncount = ForceEncountRequest{gimmickId, charaId, symbolId, encounter, flag};
     ++m_forceEncountCount;
+    push(new FMStateGimmickForceEncount(gimmickId, charaId, symbolId, encounter, flag));
 }

@@ -233,15 +233,21 @@ public:
     void requestRecipeIdeaProcess();
     void requestCalendar(std::int32_t gimmickId);
     void requestCalendarWithTime(std::int32_t kind, std::int32_t hours, std::int32_t minutes);
+    // The party collapse (type 3); sets the last location (0, map in use, entry parameter),
+    // which is also the return destination's value.
     void requestCollapse();
+    // The travel gate (type 39) from the map, direct when flag is not 0; the use-item states,
+    // each over a copy of the record (the return item from the current map; the living cart is
+    // recorded only).
     void requestShortcut(std::int32_t map, std::int32_t flag);
     void requestUseItemUprate(const FMUseItemRecord& record);
     void requestUseItemTent(const FMUseItemRecord& record);
     void requestUseItemReturn(const FMUseItemRecord& record);
     void requestUseItemAliveCart(const FMUseItemRecord& record);
     void requestUseItemClearDrop(const FMUseItemRecord& record);
-    // Refused (nothing recorded as made) unless the top state is of type 0 or 21 and no state of
-    // type 22 is on the stack.
+    // The forced encounter (type 22) with the enemy of the chara tag (charaId) and symbol id, the
+    // encounter row and the first-strike word. Refused (nothing recorded as made, nothing
+    // pushed) unless the top state is of type 0 or 21 and no state of type 22 is on the stack.
     void requestGimmickForceEncount(std::int32_t gimmickId, std::int32_t charaId,
                                     std::int32_t symbolId, std::int32_t encounter,
                                     std::int32_t flag);

@@ -293,12 +293,16 @@ TEST_F(FieldStateStack, TheForcedEncounterIsRefusedOutsideFreeWalkingAndTheEnvel
     core->requestGimmickForceEncount(4, 5, 6, 7, 0);
     EXPECT_EQ(core->forceEncountRequestCount(), 1);
     EXPECT_EQ(core->lastForceEncountRequest().encounter, 7);
+    ASSERT_EQ(core->getCurrentStateType(), FMStateCore::kTypeGimmickForceEncount) << "pushed";
+    core->popTop();
     probe(32, "menu");
     core->requestGimmickForceEncount(1, 1, 1, 1, 0);
     EXPECT_EQ(core->forceEncountRequestCount(), 1) << "the menu is on top";
     probe(21, "envelope");
     core->requestGimmickForceEncount(2, 2, 2, 2, 0);
     EXPECT_EQ(core->forceEncountRequestCount(), 2);
+    ASSERT_EQ(core->getCurrentStateType(), FMStateCore::kTypeGimmickForceEncount);
+    core->popTop();
     probe(22, "forced");
     probe(21, "another envelope");
     core->requestGimmickForceEncount(3, 3, 3, 3, 0);
@@ -314,11 +318,11 @@ TEST_F(FieldStateStack, RecordedRequestsKeepTheCountAndTheLastArguments) {
     EXPECT_EQ(core->lastRequest("requestReadBook")->args, (std::vector<std::int32_t>{999}));
 
     FMUseItemRecord item;
-    item.itemWords[1] = 358;
-    item.parameter = 4;
-    core->requestUseItemTent(item);
-    EXPECT_EQ(core->lastRequest("requestUseItemTent")->args,
-              (std::vector<std::int32_t>{0, 358, 1, 4, 1, 1}));
+    item.item.itemId = 359;
+    item.userCharaId = 4;
+    core->requestUseItemAliveCart(item);
+    EXPECT_EQ(core->lastRequest("requestUseItemAliveCart")->args,
+              (std::vector<std::int32_t>{359, 1, 4, 1, 1}));
     core->requestCalendarWithTime(0, 6, 30);
     EXPECT_EQ(core->lastRequest("requestCalendarWithTime")->args,
               (std::vector<std::int32_t>{0, 6, 30}));

@@ -11,6 +11,7 @@
 
 class EventRunner;
 class PostEffectManager;
+struct BtlReturn;
 
 // A game mode a field state opens over the field, which the field mode turns into its request
 // record: the type with the type constructor (the variant word set, the field mode as the caller
@@ -26,6 +27,7 @@ struct FieldModeRequest {
         kSetShop,      // type 18: shopId and the person's record as subject
         kSetDelivery,  // type 20: the delivery entry as subject
         kLibraryPage,  // type 7: one page request of libraryPage
+        kSetBattle,    // type 1: the encounter, the result record and the three battle flags
     };
     // The field mode's own layer.
     static constexpr std::int32_t kOwnLayer = -1;
@@ -46,6 +48,10 @@ struct FieldModeRequest {
     std::int32_t shopId = -1;
     std::intptr_t subject = 0;
     std::int32_t libraryPage[4] = {0, 0, 0, 0};
+    // The setBattle arguments; the result record is the requester's and outlives the battle.
+    void* encounter = nullptr;
+    BtlReturn* battleReturn = nullptr;
+    bool battleFlags[3] = {false, false, false};
 };
 
 // What a map-link destination (kind, id, value) resolves to: the mode type of its request
@@ -78,6 +84,8 @@ public:
     virtual void requestModeNow(const FieldModeRequest& /*request*/) {}
     // Queues the mode's request on the layer; the manager carries it out in its own loop.
     virtual void requestModeQueued(const FieldModeRequest& /*request*/) {}
+    // Queues the clearing of the field mode's own layer (every mode on it goes).
+    virtual void clearOwnLayer() {}
     // Whether the top group of layer 0 holds a mode of the type.
     virtual bool hasMode(std::int32_t /*type*/) { return false; }
     // The mode's event-command entry: runs a built list of commands (each a code word and its

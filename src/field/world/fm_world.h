@@ -17,6 +17,7 @@
 
 #include "app/memory/singleton.h"
 #include "app/modes/core/event_exec.h"
+#include "data/items/item_instance.h"
 #include "field/world/fm_call_log.h"
 #include "field/world/fm_entry_record.h"
 #include "gfx/model/gfx_math.h"
@@ -44,15 +45,15 @@ class IVNSceneManagerListener;
 class VNSceneManager;
 }  // namespace vantor
 
-// A pending item use: the item's record words (the item id is the second 16-bit word), 1, the
-// parameter and two bytes 1.
+// A pending item use: a copy of the used item (after the use was taken off), 1, the user's
+// character id and two bytes 1.
 struct FMUseItemRecord {
-    std::uint16_t itemWords[2] = {0, 0};
-    std::int32_t one = 1;
-    std::int32_t parameter = 0;
+    vantor::ItemInstance item;
+    std::int32_t count = 1;
+    std::int32_t userCharaId = 0;
     std::uint8_t flagA = 1;
     std::uint8_t flagB = 1;
-    std::int32_t itemId() const { return itemWords[1]; }
+    std::int32_t itemId() const { return item.itemId; }
 };
 
 class FMWorld : public vantor::VNSingleton<FMWorld> {
@@ -134,10 +135,13 @@ public:
     void runQueue(float dt);
     bool queryWait(const EventCommand& cmd, bool& done);
     bool queryValue(const EventCommand& cmd, EventQueryResult* result);
-    void queueUseItemRequest(std::uint16_t itemWord0, std::uint16_t itemId, std::int32_t parameter);
+    // Appends a record of the item and the user to the item-use queue.
+    void pushUseItemRequest(const vantor::ItemInstance& item, std::int32_t userCharaId);
     // The request polls of the normal field state: true when one pushed a field state.
     bool pollReadBookRequest();
     bool pollEncountRequest();
+    // With a non-empty item-use queue: the use-item state of the first record's item (356..360;
+    // another id starts nothing), and the whole queue emptied.
     bool pollUseItemRequest();
     bool pollPresentReturnRequest();
     bool pollRecipeIdeaLearnRequest();

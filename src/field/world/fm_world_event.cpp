@@ -23,6 +23,7 @@
 #include "field/element/fm_element_core.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_mode_link.h"
+#include "field/world/field_trace.h"
 #include "field/world/field_world_hooks.h"
 #include "field/world/fm_portal_core.h"
 #include "field/world/fm_world.h"
@@ -505,12 +506,10 @@ bool FMWorld::queryValue(const EventCommand& cmd, EventQueryResult* result) {
 
 // ---- Pending requests -------------------------------------------------------------------------
 
-void FMWorld::queueUseItemRequest(std::uint16_t itemWord0, std::uint16_t itemId,
-                                  std::int32_t parameter) {
+void FMWorld::pushUseItemRequest(const vantor::ItemInstance& item, std::int32_t userCharaId) {
     FMUseItemRecord record;
-    record.itemWords[0] = itemWord0;
-    record.itemWords[1] = itemId;
-    record.parameter = parameter;
+    record.item = item;
+    record.userCharaId = userCharaId;
     m_useItems.push_back(record);
 }
 
@@ -550,6 +549,8 @@ bool FMWorld::pollEncountRequest() {
 bool FMWorld::pollUseItemRequest() {
     if (m_useItems.empty()) return false;
     const FMUseItemRecord record = m_useItems.front();
+    fieldTrace("field use item " + std::to_string(record.itemId()) + " user " +
+               std::to_string(record.userCharaId) + " of " + std::to_string(m_useItems.size()));
     m_useItems.clear();
     FMStateCore* states = FMStateCore::instance();
     if (states == nullptr) return false;

@@ -406,21 +406,35 @@ TEST_F(WorldEventTest, UseItemRequestsPushTheirStateAndEveryPollEmptiesTheQueue)
     struct Case {
         std::uint16_t item;
         const char* request;  // null: none
+        const char* state;    // the state on top after the poll; null: none pushed
     };
-    const Case cases[] = {{356, "requestUseItemUprate"},
-                          {357, "requestUseItemTent"},
-                          {358, "requestUseItemReturn"},
-                          {359, "requestUseItemAliveCart"},
-                          {360, "requestUseItemClearDrop"},
-                          {361, nullptr},
-                          {0, nullptr}};
+    const Case cases[] = {{356, "requestUseItemUprate", "FMStateUseItemUprate"},
+                          {357, "requestUseItemTent", "FMStateUseItemTent"},
+                          {358, "requestUseItemReturn", "FMStateUseItemReturn"},
+                          {359, "requestUseItemAliveCart", nullptr},
+                          {360, "requestUseItemClearDrop", "FMStateUseItemClearDrop"},
+                          {361, nullptr, nullptr},
+                          {0, nullptr, nullptr}};
     EXPECT_FALSE(w.pollUseItemRequest());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        w.queueUseItemRequest(9, c.item, 77);
-        w.queueUseItemRequest(9, 356, 1);
+        vantor::ItemInstance first;
+        first.itemId = static_cast<std::int16_t>(c.item);
+        vantor::ItemInstance second;
+        second.itemId = 356;
+        w.pushUseItemRequest(first, 77);
+        w.pushUseItemRequest(second, 1);
+        EXPECT_EQ(w.useItemQueue().front().userCharaId, 77);
+        EXPECT_EQ(w.useItemQueue().front().count, 1);
         ASSERT_EQ(w.useItemQueue().size(), 2u);
+        const std::size_t depth = states->depth();
         EXPECT_EQ(w.pollUseItemRequest(), c.request != nullptr);
+        if (c.state != nullptr) {
+            ASSERT_NE(states->top(), nullptr);
+            EXPECT_STREQ(states->top()->className(), c.state);
+        } else {
+            EXPECT_EQ(states->depth(), depth);
+        }
         EXPECT_TRUE(w.useItemQueue().empty());
         if (c.request != nullptr) {
             EXPECT_GE(states->requestCount(c.request), 1);
