@@ -37,13 +37,23 @@ GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, BtlReturn* 
 
 GameModeBattle::~GameModeBattle() { activeObjectRegistry().remove(kSlotBattle, this); }
 
-bool GameModeBattle::update(float dt) {
-    const bool before = cancelled();
-    static_cast<void>(CancelPlaceholder::update(dt));
-    if (!before && cancelled() && battleReturn != nullptr) {
+bool GameModeBattle::update(float) {
+    // Pad command 5 is cancel: the named result is written, then the battle leaves. Opened in a
+    // group of its own over the field, the group goes; beside its requester, only this type.
+    if (m_ended || layer < 0 || !vantor::isPadCommand(5, vantor::PAD_QUERY_PRESSED, nullptr))
+        return true;
+    m_ended = true;
+    if (battleReturn != nullptr) {
         battleReturn->result = g_battleResult;
         std::copy(std::begin(g_battleFlags), std::end(g_battleFlags),
                   std::begin(battleReturn->flags));
+    }
+    const GameModeManager::Group* top = nullptr;
+    if (manager != nullptr && !manager->groups(layer).empty()) top = &manager->groups(layer).back();
+    if (top != nullptr && top->size() == 1 && top->front() == this) {
+        requestPopGroup(layer);
+    } else {
+        requestRemoveType(layer, GAMEMODE_CREATE_DATA(type));
     }
     return true;
 }

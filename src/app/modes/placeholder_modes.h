@@ -92,6 +92,10 @@ public:
     BtlReturn* battleReturn;                // the requester's; may be null
     bool flags[3] = {false, false, false};  // set by the factory after construction
     BattleStorage* storage;                 // the registry's, for the whole run
+    bool ended() const { return m_ended; }
+
+private:
+    bool m_ended = false;
 };
 
 // The result code and the nine flags the battle stand-in writes at its next cancel press;

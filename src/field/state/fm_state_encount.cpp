@@ -128,6 +128,7 @@ void FMEncountLink::requestBattle(void* encounter, BtlReturn* result) {
     request.encounter = encounter;
     request.battleReturn = result;
     request.battleFlags[0] = request.battleFlags[1] = request.battleFlags[2] = true;
+    request.ownGroup = true;  // the field waits below it, neither updated nor drawn
     openFieldScreen(request);
     fieldTrace("field sound 79");
 }
