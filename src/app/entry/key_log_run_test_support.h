@@ -404,7 +404,22 @@ private:
             if (basket.add(item, 1, false) < 0) break;
             ++added;
         }
+        // With fewer slots free, the filler stacks (items 0..3) go, the last first.
+        std::int32_t taken = 0;
+        while (basket.capacity() - basket.usedCount() < free) {
+            std::vector<vantor::ItemRef> stacks;
+            basket.collectAll(stacks);
+            const vantor::ItemInstance* filler = nullptr;
+            for (const vantor::ItemRef& ref : stacks)
+                if (ref.item != nullptr && ref.item->itemId >= 0 && ref.item->itemId <= 3)
+                    filler = ref.item;
+            if (filler == nullptr) break;
+            const vantor::ItemInstance copy = *filler;
+            if (!basket.remove(copy)) break;
+            ++taken;
+        }
         traceLine("fill-basket " + std::to_string(added) + " added, " +
+                  (taken > 0 ? std::to_string(taken) + " taken, " : std::string()) +
                   std::to_string(basket.usedCount()) + " of " + std::to_string(basket.capacity()));
     }
 
@@ -771,6 +786,8 @@ protected:
         g_heldSteps = 0;
         // The pending requests a run's `pending` lines raised are not the next run's.
         fieldWorldHooks() = FieldWorldHooks{};
+        // Nor are the battle results its `result` lines named.
+        resetPlaceholderBattleResult();
         // Z64_SNAPSHOT: every frame rasterised and the stand-in's snapshots written.
         d3d9::SnapshotPolicy policy;
         everyFrame = d3d9::snapshotPolicyFromSettings(std::getenv("Z64_SNAPSHOT"),

@@ -179,6 +179,7 @@ public:
         std::int32_t symbolId = -1;
         std::int32_t encounterRow = -1;
         std::int32_t kind = 0;
+        std::int32_t noWandWin = 0;  // the behaviour's flag: a symbol the wand never wins at once
     };
     // The wand strike (in the player's action window), else unless strikeOnly the touch; the
     // touched symbol's event character id becomes 391 and the encounter is requested. True

@@ -9,7 +9,9 @@
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_enemy.h"
 #include "field/chara/fm_player.h"
+#include "field/data/fm_data_enemy.h"
 #include "field/script/fm_brain.h"
+#include "field/script/fm_brain_enemy.h"
 #include "field/state/fm_state_core.h"
 
 namespace fm_character_core_contact_detail {
@@ -37,6 +39,8 @@ void describe(FMEnemy* enemy, FMCharacterCore::EnemyContact& out) {
     out.symbolId = enemy->getSymbolId();
     out.encounterRow = enemy->brain != nullptr ? enemy->brain->getEncounterId() : -1;
     out.kind = enemy->getKind();
+    const auto* brain = dynamic_cast<const FMBrainEnemy*>(enemy->brain);
+    out.noWandWin = brain != nullptr && brain->behaviour != nullptr ? brain->behaviour->flag : 0;
 }
 
 // The data row the strike measures a symbol by: its model's for the event character ids.
@@ -134,6 +138,6 @@ bool FMCharacterCore::checkEnemyContact(bool strikeOnly) {
     // The encounter's event commands reach the symbol by this id.
     if (symbol->chara != nullptr) symbol->chara->charaId = d::kEncounterEventChara;
     states->requestEncount(d::kEncounterEventChara, found.charaId, symbol->iconKey,
-                           found.encounterRow, firstStrike ? 1 : 0, found.kind);
+                           found.encounterRow, firstStrike ? 1 : 0, found.noWandWin);
     return true;
 }

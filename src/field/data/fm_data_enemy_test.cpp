@@ -278,7 +278,13 @@ TEST_F(FMDataEnemyTest, RowsKeepToTheirBounds) {
         SCOPED_TRACE(i);
         EXPECT_EQ(b.id, i);
         // The sample map's two symbols (behaviours 205 and 332) stand over the sample beasts'
-        // character rows 327 and 328.
+        // character rows 327 and 328; its guardian (25) over row 328 stands still.
+        if (i == 25) {
+            EXPECT_EQ(b.chara, 328);
+            EXPECT_EQ(b.kind, 1);
+            EXPECT_EQ(b.walkSpeed + b.runSpeed + b.roamRadius + b.leashRadius + b.sight, 0.0f);
+            continue;
+        }
         if (i == 205 || i == 332)
             EXPECT_EQ(b.chara, i == 205 ? 327 : 328);
         else
@@ -313,7 +319,10 @@ TEST_F(FMDataEnemyTest, RowsKeepToTheirBounds) {
             EXPECT_TRUE(p.encounterGroup[k] >= -1 && p.encounterGroup[k] <= 447);
             EXPECT_EQ(p.behaviour[k] == -1, p.encounterGroup[k] == -1);
         }
-        EXPECT_TRUE(p.position[0] >= 0.0f && p.position[0] <= 394.4f);
+        // Slot 17 holds the sample map's guardian, west of the entry.
+        if (i != 17) {
+            EXPECT_TRUE(p.position[0] >= 0.0f && p.position[0] <= 394.4f);
+        }
         EXPECT_TRUE(p.position[1] >= -6.3f && p.position[1] <= 25.0f);
         EXPECT_TRUE(p.yaw >= -180.0f && p.yaw <= 180.0f);
         for (const std::int32_t rumor : {p.rumorA, p.rumorB, p.rumorNot}) {

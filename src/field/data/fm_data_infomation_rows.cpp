@@ -69,7 +69,7 @@ constexpr FMGimmickPlacement kTownSquareGimmicks[] = {
     kEndOfList,
 };
 
-// The first plains (map 20): a chest with its model about 8 m from the entry, a treasure box,
+// The first plains (map 20): a chest with its model about 8 m from the entry, the guardian,
 // the way back to the world map, the road on with its notice, a breakable rock, an event
 // trigger, 6 m east of the entry off the paths the field run walks, the portal to the
 // workshop, and the item gimmicks beyond it.
@@ -83,7 +83,6 @@ constexpr FMMapChangeTarget kPlainToNext = {21, 180.0f, {0.0f, 0.0f, -45.0f}, 0,
 // The chest: animation record 0 (no part of the map has it), one roll of treasure group 1 (its
 // one entry always gives an item), no days to wait: full again on the next visit.
 constexpr std::int32_t kPlainChest[5] = {0, 1, 1, 0, 0};
-constexpr std::int32_t kPlainBoxB[5] = {1, 1, 0, 0, 0};
 constexpr const char* kPlainNotice[] = {"The path ahead leads deeper into the plains.", nullptr};
 // The item gimmicks east and south of the entry, beside the plains flow's path: a loose item
 // (one item of gathering point 18), a well (two items of gathering group 20, again the next
@@ -96,12 +95,17 @@ constexpr std::int32_t kPlainUni[5] = {18, 2, 0, 0, 0};
 constexpr std::int32_t kPlainRock[5] = {18, 1, 100, 0, 0};
 constexpr std::int32_t kPlainStone[5] = {32, 2, 0, 0, 0};
 constexpr FMMapChangeTarget kPlainWarpSpot = {-1, 90.0f, {24.0f, 0.0f, -2.0f}, 0, 0};
+// The guardian 6 m east of the workshop door's arrival, there at night and in the morning (in the
+// slot of a treasure box that drew the same one chance): its forced battle fires on contact, and
+// a draw sets the party back 4 m west of it, facing it.
+constexpr std::int32_t kPlainGuardian[5] = {25, 0, 0, 0, 0};
+constexpr FMMapChangeTarget kPlainGuardianReturn = {-1, 90.0f, {-43.0f, 0.0f, 0.0f}, 0, 0};
 
 constexpr FMGimmickPlacement kPlainGimmicks[] = {
     {44, 0, 45.0f, 100, {12.0f, 0.0f, 8.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 0, 0,
      kPlainChest, nullptr, nullptr, nullptr, -1, 0},
-    {0, 0, 200.0f, 30, {-20.0f, 0.5f, 30.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 1, 0,
-     kPlainBoxB, nullptr, nullptr, nullptr, -1, 0},
+    {31, -1, 0.0f, 100, {-39.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     kPlainGuardian, nullptr, &kPlainGuardianReturn, nullptr, -1, 1},
     {4, 0, 0.0f, 100, {-48.0f, 0.0f, 0.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, 14, 0, 0, 0, 0,
      kPlainWorldExit, nullptr, &kPlainToWorld, nullptr, -1, 0},
     {3, -1, 0.0f, 100, {0.0f, 0.0f, 48.0f}, {6.0f, 3.0f, 1.0f}, -1, -1, -1, -1, 0, 0, 0, 0,

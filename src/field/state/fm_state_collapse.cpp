@@ -139,6 +139,10 @@ void FMStateCollapse::enterGameOver() {
     request.ownGroup = true;
     link.requestModeQueued(request);
     fmMapChangeLink().clearEventFlag(kGameOverFlag);
+    // The lost battle's request ends with the game: a new game or a loaded one must not
+    // collapse on arrival, nor tell of a party wipe at home.
+    clearBattleRequestKind();
+    clearBattleRequestFlag();
 }
 
 std::int32_t FMStateCollapse::updateGameOver(float) {

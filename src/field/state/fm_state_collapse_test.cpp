@@ -245,6 +245,8 @@ TEST_F(CollapseTest, WithAnAnnihilationEventTheWhiteOutWaitsForStepOneAndTheCloc
 TEST_F(CollapseTest, WithFlagEightTheGameOverReplacesTheLayerAndNothingIsLost) {
     fillBasket();
     setEventFlag(FMStateCollapse::kGameOverFlag, 1);
+    // As the lost battle left it: with it still set a new game would collapse on arrival.
+    setBattleRequestKind(0);
     states->requestCollapse();
     runOut();
     EXPECT_EQ(modeLink.calls, (Lines{"repeat 1", "clearOwnLayer", "queue 14 layer -1 own"}));
@@ -253,6 +255,7 @@ TEST_F(CollapseTest, WithFlagEightTheGameOverReplacesTheLayerAndNothingIsLost) {
     EXPECT_TRUE(mapCalls("leave").empty());
     EXPECT_EQ(vantor::itemBasket().usedCount(), 12);
     EXPECT_EQ(getBattleRequestKind(), -1);
+    EXPECT_FALSE(getBattleRequestFlag());
 }
 
 TEST_F(CollapseTest, TheReturnLosesSixOfTenOrdinaryStacksOrFiveWithProtectionBeforeLeaving) {

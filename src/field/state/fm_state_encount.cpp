@@ -20,6 +20,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_collect.h"
+#include "field/script/fm_brain.h"
 #include "field/script/script_core.h"
 #include "field/state/fm_state_handover.h"
 #include "field/state/fm_state_steps.h"
@@ -73,8 +74,9 @@ std::int32_t FMEncountLink::monsterLevel(std::int32_t monster) {
 }
 
 std::int32_t FMEncountLink::playerActionState() {
+    // 1 while the wand swings.
     const FMPlayer* player = FMPlayer::instance();
-    return player != nullptr ? player->actionState : 0;
+    return player != nullptr && player->brain != nullptr && player->brain->isSwinging() ? 1 : 0;
 }
 
 float FMEncountLink::playerFacing() {

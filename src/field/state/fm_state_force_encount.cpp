@@ -10,6 +10,7 @@
 #include "app/modes/core/util_mode.h"
 #include "camera/camera/camera_controller.h"
 #include "data/items/item_box.h"
+#include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/services/event_area_services.h"
 #include "field/chara/fm_camera.h"
@@ -64,8 +65,9 @@ bool FMForceEncountLink::playerBodyReady() { return FMPlayer::instance() != null
 void FMForceEncountLink::updatePlayerCanAct() { fieldTrace("field player updateCanAct"); }
 
 std::int32_t FMForceEncountLink::baseTagOf(std::int32_t charaTag) {
+    // The base tag is the model row the enemy's character row names.
     const auto* enemy = dynamic_cast<const FMEnemy*>(fm_force_encount::enemyByTag(charaTag));
-    return enemy != nullptr ? enemy->getModelChara() : -1;
+    return enemy != nullptr ? charaModelIdOf(enemy->getModelChara()) : -1;
 }
 
 float FMForceEncountLink::cameraValue() {
