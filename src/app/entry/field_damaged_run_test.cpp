@@ -389,10 +389,10 @@ TEST_F(FieldDamagedRun, SymbolModelMissing) {
     for (const std::string& line : trace) {
         touched = touched || line.find(
                                  "field encounter 391 chara 327 symbol 205 row 173 first 0 "
-                                 "kind 2") != std::string::npos;
+                                 "no-wand-win 0") != std::string::npos;
         struck = struck || line.find(
                                "field encounter 391 chara 328 symbol 332 row 316 first 1 "
-                               "kind 2") != std::string::npos;
+                               "no-wand-win 0") != std::string::npos;
     }
     EXPECT_TRUE(touched) << "no encounter with the first symbol";
     EXPECT_TRUE(struck) << "no first strike on the second symbol";
@@ -553,9 +553,23 @@ void expectNoPresets(const std::vector<std::string>& trace) {
     expectRainEvent(trace);
 }
 
+// The sky's runs (testdata/field_sky_damaged_run.txt): straight from the arrival into event 5's
+// square, clear of the symbols, whose wander the sky's own draws of the random numbers change.
+constexpr vantor::key_log_run::Flow kSkyDamagedFlow{.name = "field_sky_damaged",
+                                                    .updateVariable = "Z64_UPDATE_NOTHING",
+                                                    .traceHeader = "",
+                                                    .bootLogo = false,
+                                                    .titleSteps = false,
+                                                    .fieldLines = true};
+
+class FieldSkyDamagedRun : public FieldDamagedRun {
+protected:
+    FieldSkyDamagedRun() : FieldDamagedRun(kSkyDamagedFlow) {}
+};
+
 // The default presets missing (and the map's placement file, which is no fault): the presets
 // are named once, no sky is chosen and nothing is placed.
-TEST_F(FieldDamagedRun, SkyPresetsMissing) {
+TEST_F(FieldSkyDamagedRun, SkyPresetsMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / kSkyDefault, error)) << error;
     ASSERT_TRUE(fs::remove(game / kPlacements, error)) << error;
@@ -567,7 +581,7 @@ TEST_F(FieldDamagedRun, SkyPresetsMissing) {
 
 // The default presets and the weather table of no format: each named once, no sky chosen,
 // nothing placed (without presets no placement file is read).
-TEST_F(FieldDamagedRun, SkyTablesJunk) {
+TEST_F(FieldSkyDamagedRun, SkyTablesJunk) {
     ASSERT_NO_FATAL_FAILURE(junk(kSkyDefault));
     ASSERT_NO_FATAL_FAILURE(junk(kWeather));
     ASSERT_NO_FATAL_FAILURE(play());
@@ -579,7 +593,7 @@ TEST_F(FieldDamagedRun, SkyTablesJunk) {
 // The map's own sky file missing (no fault: the defaults light it) and the weather table
 // missing (its loading step names it): the arrival rolls clear, and the rain still places the
 // map's effects.
-TEST_F(FieldDamagedRun, MapSkyAndWeatherMissing) {
+TEST_F(FieldSkyDamagedRun, MapSkyAndWeatherMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / kMapSky, error)) << error;
     ASSERT_TRUE(fs::remove(game / kWeather, error)) << error;

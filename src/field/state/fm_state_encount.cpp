@@ -248,7 +248,7 @@ void FMStateEncount::begin() {
     stateType = FMStateCore::kTypeEncount;
     fieldTrace("field encounter " + std::to_string(m_alias) + " chara " +
                std::to_string(m_replacementAlias) + " symbol " + std::to_string(m_key) + " row " +
-               std::to_string(m_row) + " first " + std::to_string(m_firstStrike) + " kind " +
+               std::to_string(m_row) + " first " + std::to_string(m_firstStrike) + " no-wand-win " +
                std::to_string(m_noWandWin));
     m_duringEvent = fieldHasCurrentEventId();
     if (m_mode != nullptr) m_mode->changeStep(kWand);
