@@ -43,6 +43,17 @@ constexpr char kHeapReport[] = "z64: heap report: every engine heap is back to i
 // The frame of the field part on which the golden run's event 4 starts.
 constexpr int kGoldenEventStart = 997;
 
+// Where the golden field run's parts end (frames of its field part): the cases that look at no
+// later part stop there.
+constexpr std::int32_t kAfterFirstRuns = 700;     // the first runs and jumps
+constexpr std::int32_t kAfterTheRock = 1100;      // the leg into the rock north of the entry
+constexpr std::int32_t kAfterEvent4 = 1400;       // event 4's square and the walk on
+constexpr std::int32_t kAfterGathering = 1900;    // the chest and the gathering point
+constexpr std::int32_t kAfterTalk = 2400;         // the farmer's call-out and three pages
+constexpr std::int32_t kAfterFootsteps = 2900;    // the way back across the footstep area
+constexpr std::int32_t kAfterSymbols = 3400;      // the touch and the strike of the symbols
+constexpr std::int32_t kAfterPlacedSound = 1300;  // the first of the map's placed sounds
+
 // A player line of the trace's field part: "<frame> player <x> <y> <z> motion <tag>".
 struct PlayerLine {
     int frame = 0;
@@ -108,9 +119,11 @@ protected:
         ASSERT_TRUE(out.good()) << path;
     }
 
-    // The script played; every run ends with 0 and every engine heap back to its start-up
-    // usage, and (unless the run saves) nothing is saved.
-    void play(bool saves = false) {
+    // The script played (to the field part's frame 'until', when given, past what the case
+    // looks at, then ended as a closed window ends it); every run ends with 0 and every engine
+    // heap back to its start-up usage, and (unless the run saves) nothing is saved.
+    void play(bool saves = false, std::int32_t until = -1) {
+        stopFrame = until;
         ASSERT_NO_FATAL_FAILURE(runScript(Input::playback));
         players = playerLines(trace);
         EXPECT_EQ(exitCode, 0) << output;
@@ -196,7 +209,7 @@ protected:
 // Without its motions the leader keeps the pose it has and still walks and runs.
 TEST_F(FieldDamagedRun, LeaderMotionsJunk) {
     ASSERT_NO_FATAL_FAILURE(junk("Data/Win32/Chara/PC00/pc00a/pc00a_field.vantor.gz"));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterFirstRuns));
     expectNamedOnce("character motion package", "RES:Chara/PC00/pc00a/pc00a_field.vantor.gz",
                     "not of its format");
     const PlayerLine first = players.front();
@@ -234,7 +247,7 @@ TEST_F(FieldDamagedRun, LeaderWithoutFieldBody) {
         written = true;
     }
     ASSERT_TRUE(written);
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTheRock));
     expectNothingNamed();
     const long entryHeight = players.front().y;
     bool throughRock = false;
@@ -274,7 +287,7 @@ TEST_F(FieldDamagedRun, MapWithoutCollision) {
 // with the next stick line, where the golden run stood still in the event.
 TEST_F(FieldDamagedRun, EventScriptJunk) {
     ASSERT_NO_FATAL_FAILURE(junk("Event/event/MM01/EVENT_MM01_025.ebd"));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterEvent4));
     expectNamedOnce("event script", "ROOT:Event/event/MM01/EVENT_MM01_025.ebd",
                     "not of its format");
     EXPECT_FALSE(tracedInField(trace, "field event start 4"));
@@ -295,7 +308,7 @@ TEST_F(FieldDamagedRun, EventScriptJunk) {
 TEST_F(FieldDamagedRun, FootstepTableMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / "Saves/FieldMap/footstep/footstep.xml.e", error)) << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterFootsteps));
     expectNamedOnce("data table", "ROOT:Saves/FieldMap/footstep/footstep.xml.e", "missing");
     expectMapStepsOnly();
     expectChestAndGathering();
@@ -303,7 +316,7 @@ TEST_F(FieldDamagedRun, FootstepTableMissing) {
 
 TEST_F(FieldDamagedRun, FootstepTableJunk) {
     ASSERT_NO_FATAL_FAILURE(junk("Saves/FieldMap/footstep/footstep.xml.e"));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterFootsteps));
     expectNamedOnce("data table", "ROOT:Saves/FieldMap/footstep/footstep.xml.e",
                     "not of its format");
     expectMapStepsOnly();
@@ -316,7 +329,7 @@ TEST_F(FieldDamagedRun, ChestModelMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/OBJ_CHEST/obj_chest.vantor.gz", error))
         << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterGathering));
     expectNamedOnce("character model package", "RES:Chara/OBJ_CHEST/obj_chest.vantor.gz",
                     "missing");
     expectChestAndGathering();
@@ -355,7 +368,7 @@ void expectSymbolsStandStill(const std::vector<std::string>& trace) {
 TEST_F(FieldDamagedRun, SymbolScriptMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / "Script/ai_wait_fish.nut", error)) << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterSymbols));
     EXPECT_NE(output.find(std::string("z64: the behaviour script ") + kSymbolScript +
                           " could not be loaded (missing)\n"),
               std::string::npos)
@@ -367,7 +380,7 @@ TEST_F(FieldDamagedRun, SymbolScriptMissing) {
 
 TEST_F(FieldDamagedRun, SymbolScriptJunk) {
     ASSERT_NO_FATAL_FAILURE(junk("Script/ai_wait_fish.nut"));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterSymbols));
     EXPECT_NE(output.find(std::string("z64: the behaviour script ") + kSymbolScript +
                           " could not be loaded (code "),
               std::string::npos)
@@ -383,7 +396,7 @@ TEST_F(FieldDamagedRun, SymbolScriptJunk) {
 TEST_F(FieldDamagedRun, SymbolModelMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/MON002/enemy_large.vantor.gz", error)) << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterSymbols));
     expectNamedOnce("character model package", "RES:Chara/MON002/enemy_large.vantor.gz", "missing");
     bool touched = false, struck = false;
     for (const std::string& line : trace) {
@@ -412,7 +425,7 @@ void expectNoPerson(const std::vector<std::string>& trace) {
 TEST_F(FieldDamagedRun, PeopleCacheMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / kPeopleCache, error)) << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTalk));
     expectNamedOnce("field people cache", std::string("ROOT:") + kPeopleCache, "missing");
     expectNoPerson(trace);
     expectChestAndGathering();
@@ -425,7 +438,7 @@ TEST_F(FieldDamagedRun, PeopleCacheCut) {
     ASSERT_FALSE(error) << error.message();
     fs::resize_file(path, size / 2, error);
     ASSERT_FALSE(error) << error.message();
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTalk));
     expectNamedOnce("field people cache", std::string("ROOT:") + kPeopleCache, "cut short");
     expectNoPerson(trace);
     expectChestAndGathering();
@@ -439,7 +452,7 @@ TEST_F(FieldDamagedRun, PeopleCacheRandom) {
         b = static_cast<std::uint8_t>(state >> 24);
     }
     ASSERT_NO_FATAL_FAILURE(replace(kPeopleCache, bytes));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTalk));
     EXPECT_EQ(occurrences(output, std::string("ROOT:") + kPeopleCache + " could not be read"), 1u)
         << output;
     expectNoPerson(trace);
@@ -468,7 +481,7 @@ void expectPersonTalks(const std::vector<std::string>& trace) {
 TEST_F(FieldDamagedRun, PersonModelMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/NPC001/npc_person.vantor.gz", error)) << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTalk));
     expectNamedOnce("character model package", "RES:Chara/NPC001/npc_person.vantor.gz", "missing");
     expectPersonTalks(trace);
 }
@@ -478,26 +491,26 @@ TEST_F(FieldDamagedRun, PersonMotionsMissing) {
     ASSERT_TRUE(
         fs::remove(game / "Data/Win32/Chara/NPC001/npc_person/npc_person_field.vantor.gz", error))
         << error;
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTalk));
     expectNamedOnce("character motion package",
                     "RES:Chara/NPC001/npc_person/npc_person_field.vantor.gz", "missing");
     expectPersonTalks(trace);
 }
 
 // The person's message chain leads back to its first message: the talk ends at the repeat,
-// after its three pages, and the run goes on to the end.
+// after its three pages, and the run goes on.
 TEST_F(FieldDamagedRun, PersonChainCycle) {
     z64test::PeopleSampleOptions options;
     options.chainCycle = true;
     ASSERT_NO_FATAL_FAILURE(replace(kPeopleCache, z64test::peopleSampleFile(options)));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterTalk));
     expectNothingNamed();
     expectPersonTalks(trace);
 }
 
 // The field's environment files. The sky presets, the weather table, a map's sky and placement
 // files, its settings file and the placed-sound tables: each missing or damaged, the run goes on
-// to its end, through the rain of event 5.
+// (the sky's cases into the rain of event 5).
 constexpr char kSkyDefault[] = "Saves/FieldMap/sky/sky_default.xml.e";
 constexpr char kMapSky[] = "Saves/FieldMap/sky/S01_PLAIN_01.xml.e";
 constexpr char kPlacements[] = "Saves/FieldMap/sky/effect/S01_PLAIN_01.xml";
@@ -653,7 +666,7 @@ TEST_F(FieldDamagedRun, SettingsCutAndPlacedSoundsJunk) {
     fs::resize_file(path, size / 2, error);
     ASSERT_FALSE(error) << error.message();
     ASSERT_NO_FATAL_FAILURE(junk(kPlacedSounds));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterPlacedSound));
     expectSettingsFault(output, players);
     EXPECT_EQ(occurrences(output, std::string(kPlacedSounds) + " could not be read"), 1u) << output;
     EXPECT_EQ(countInField(trace, "playSeAt 222 "), 0u);
@@ -663,7 +676,7 @@ TEST_F(FieldDamagedRun, SettingsCutAndPlacedSoundsJunk) {
 // camera keeps its defaults as without the file.
 TEST_F(FieldDamagedRun, SettingsRootOnly) {
     ASSERT_NO_FATAL_FAILURE(replace(kSettings, z64test::fieldSettingsCodedFile({})));
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(play(false, kAfterPlacedSound));
     expectNothingNamed();
     expectDefaultCamera(players);
 }

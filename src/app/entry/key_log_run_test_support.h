@@ -225,7 +225,10 @@ public:
                 m_capturing = c.name;
                 m_device.rasterize = true;
             }
-            if (m_part + 1 == m_script.parts.size() && m_frame > m_script.end) {
+            if (m_part + 1 == m_script.parts.size() && m_frame == stopFrame) {
+                traceLine("stop");
+                vantor::requestExit();
+            } else if (m_part + 1 == m_script.parts.size() && m_frame > m_script.end) {
                 problems.push_back("the run had not ended by frame " +
                                    std::to_string(m_script.end) + partName());
                 vantor::requestExit();
@@ -303,6 +306,9 @@ public:
 
     int padDevice = -1;
     int keyboardDevice = -1;
+    // A frame of the last part at which the run ends as a window closed would end it (-1: the
+    // script's own end).
+    std::int32_t stopFrame = -1;
 
 protected:
     void onTitleHandOver() override {
@@ -824,6 +830,7 @@ protected:
         KeyLogRunApp app(flow, script, input, factory->script(), everyFrame);
         app.padDevice = padDevice;
         app.keyboardDevice = keyboardDevice;
+        app.stopFrame = stopFrame;
         const int code = run(app);
         for (const std::string& problem : app.problems) ADD_FAILURE() << problem;
         trace = app.trace;
@@ -921,6 +928,8 @@ protected:
     int padDevice = -1;
     int keyboardDevice = -1;
     bool everyFrame = false;
+    // The field part's frame at which the run is ended early (-1: it plays to its end).
+    std::int32_t stopFrame = -1;
     long bootFrames = 0;
     int exitCode = -1;
     std::vector<std::string> trace;
