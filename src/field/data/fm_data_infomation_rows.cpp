@@ -95,7 +95,7 @@ constexpr std::int32_t kPlainUni[5] = {18, 2, 0, 0, 0};
 constexpr std::int32_t kPlainRock[5] = {18, 1, 100, 0, 0};
 constexpr std::int32_t kPlainStone[5] = {32, 2, 0, 0, 0};
 constexpr FMMapChangeTarget kPlainWarpSpot = {-1, 90.0f, {24.0f, 0.0f, -2.0f}, 0, 0};
-// The guardian 6 m east of the workshop door's arrival, there at night and in the morning (in the
+// The guardian 6 m east of the workshop door's arrival, there from evening to morning (in the
 // slot of a treasure box that drew the same one chance): its forced battle fires on contact, and
 // a draw sets the party back 4 m west of it, facing it.
 constexpr std::int32_t kPlainGuardian[5] = {25, 0, 0, 0, 0};

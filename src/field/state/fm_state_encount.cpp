@@ -46,10 +46,10 @@ constexpr std::size_t kDropReserve = 32;
 // The vanish effect's commands, addressed to the wand alias, and the list's end.
 constexpr std::int32_t kVanishCommands[] = {0x73000026, 0x73000005, 0x73000010, 0x73000011,
                                             0x73000023};
-constexpr std::int32_t kCommandEnd = 0x7f000000;
+constexpr std::int32_t kEncountCommandEnd = 0x7f000000;
 
-FMEncountLink g_defaultLink;
-FMEncountLink* g_link = &g_defaultLink;
+FMEncountLink g_defaultEncountLink;
+FMEncountLink* g_encountLink = &g_defaultEncountLink;
 
 }  // namespace fm_state_encount
 
@@ -57,8 +57,8 @@ using namespace fm_state_encount;
 
 // ---- The default link ------------------------------------------------------------------------
 
-FMEncountLink& fmEncountLink() { return *g_link; }
-void setFMEncountLink(FMEncountLink* link) { g_link = link != nullptr ? link : &g_defaultLink; }
+FMEncountLink& fmEncountLink() { return *g_encountLink; }
+void setFMEncountLink(FMEncountLink* link) { g_encountLink = link != nullptr ? link : &g_defaultEncountLink; }
 
 std::int32_t FMEncountLink::averagePartyLevel() {
     std::vector<vantor::PartyMember*> members;
@@ -541,7 +541,7 @@ void FMStateEncount::enterVanish() {
         commands.push_back(code);
         commands.push_back(kWandAlias);
     }
-    commands.push_back(kCommandEnd);
+    commands.push_back(kEncountCommandEnd);
     link.runEventCommands(commands);
     if (enemy != nullptr && enemy->chara != nullptr) enemy->chara->charaId = kept;
     link.setBrainsPaused(true);

@@ -43,8 +43,8 @@ constexpr std::int32_t kVoiceSlot = 1;
 constexpr std::int32_t kRemoveReason = 2;
 constexpr float kReturnScale = 100.0f;
 
-FMForceEncountLink g_defaultLink;
-FMForceEncountLink* g_link = nullptr;
+FMForceEncountLink g_defaultForceLink;
+FMForceEncountLink* g_forceLink = nullptr;
 
 FMICharacter* enemyByTag(std::int32_t charaTag) {
     FMCharacterCore* characters = FMCharacterCore::instance();
@@ -126,10 +126,10 @@ void FMForceEncountLink::appearBattleTreasure(std::int32_t map, const Vector4& a
 
 FMForceEncountLink& fmForceEncountLink() {
     using namespace fm_force_encount;
-    return g_link != nullptr ? *g_link : g_defaultLink;
+    return g_forceLink != nullptr ? *g_forceLink : g_defaultForceLink;
 }
 
-void setFMForceEncountLink(FMForceEncountLink* link) { fm_force_encount::g_link = link; }
+void setFMForceEncountLink(FMForceEncountLink* link) { fm_force_encount::g_forceLink = link; }
 
 // ---- The state ---------------------------------------------------------------------------------
 
