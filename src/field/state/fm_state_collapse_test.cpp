@@ -38,6 +38,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using fm_state_gimmick_test_support::QuietNormalLink;
+using fm_state_gimmick_test_support::StartingBridges;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::int32_t kAnnihilationEvent = 40;
@@ -91,16 +92,6 @@ public:
     std::int32_t answer = -1;
     std::int32_t type = 0;
     Lines calls;
-};
-
-class StartingBridges : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    bool startEvent(const EventStartParam& param) override {
-        started.push_back(param.eventIndex);
-        return true;
-    }
-    std::vector<std::int32_t> started;
 };
 
 class CollapseTest : public fm_gimmick_test::GimmickFixture<z64test::RootFolderTest> {

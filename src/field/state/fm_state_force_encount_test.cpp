@@ -40,6 +40,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Words = std::vector<std::int32_t>;
 using fm_state_gimmick_test_support::QuietNormalLink;
+using fm_state_gimmick_test_support::StartingBridges;
 using fm_state_gimmick_test_support::RecordingModeLink;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -167,16 +168,6 @@ public:
     std::int32_t baseTag = 0;
     int canActUpdates = 0;
     Lines calls;
-};
-
-class StartingBridges : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    bool startEvent(const EventStartParam& param) override {
-        started.push_back(param.eventIndex);
-        return true;
-    }
-    std::vector<std::int32_t> started;
 };
 
 class ForceEncountTest : public fm_gimmick_test::GimmickFixture<z64test::RootFolderTest> {

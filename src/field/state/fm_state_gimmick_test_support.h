@@ -1,6 +1,6 @@
-// Stand-ins the gimmick states' tests share: a default state whose steps do nothing, and the
-// field mode as the states reach it (its runner, the commands it runs at once, the waits it
-// answers). Test-only.
+// Stand-ins the gimmick states' tests share: a default state whose steps do nothing, a game that
+// starts every event, and the field mode as the states reach it (its runner, the commands it runs
+// at once, the waits it answers). Test-only.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "event/script/event_runner.h"
 #include "field/state/fm_state_normal.h"
+#include "save/state/event_bridge_services.h"
 #include "field/world/field_mode_link.h"
 
 namespace fm_state_gimmick_test_support {
@@ -16,6 +17,17 @@ namespace fm_state_gimmick_test_support {
 class QuietNormalLink : public FMStateNormalLink {
 public:
     bool run(FMNormalStep, float) override { return false; }
+};
+
+// A game that starts every event asked for, keeping their indices.
+class StartingBridges : public EventBridgeServices {
+public:
+    bool hasGameModeManager() override { return true; }
+    bool startEvent(const EventStartParam& param) override {
+        started.push_back(param.eventIndex);
+        return true;
+    }
+    std::vector<std::int32_t> started;
 };
 
 // The field mode: every command list run at once is kept, and a wait is answered with waitDone
