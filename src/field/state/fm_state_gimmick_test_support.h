@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "field/state/fm_state_normal.h"
-#include "save/state/event_bridge_services.h"
 #include "field/world/field_mode_link.h"
+#include "save/state/event_bridge_services.h"
 
 namespace fm_state_gimmick_test_support {
 
