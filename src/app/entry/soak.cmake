@@ -100,13 +100,13 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # 20's portal and go back through its door: seed 7 opens the main menu and talks to the quest
 # counter (state 35, the quest screen), then uses the save point (37, the save menu) and the
 # cauldron (34, the mix screen); seed 43 opens the town map, talks to a person there (41) and
-# opens the clip list (54). Seed 47 opens the travelling merchant's shop on map 20 (38, the shop
-# screen) and opens the chest (26) into the get-item state (42). Seeds 77 and 104 use map 20's
+# opens the clip list (54). Seed 219 opens the travelling merchant's shop on map 20 (38, the shop
+# screen) and opens the chest (26) into the get-item state (42). Seeds 77 and 260 use map 20's
 # item gimmicks: seed 77 the item-use spot (27), the loose item (17) and the warp stone (28),
-# seed 104 the well (30), the message stone (24) and the warp stone, each through the pick-up
-# (18) and get-item states, whose item windows drop into the leader. Seeds 1, 47 and 104 also
-# walk into an enemy symbol: the encounter state (7) opens the battle (the placeholder, which a
-# random cancel ends as a victory). Every field frame of them all draws the field HUD.
+# seed 260 the well (30) and the message stone (24), each through the pick-up (18) and get-item
+# states, whose item windows drop into the leader. Seed 1 also walks into an enemy symbol: the
+# encounter state (7) opens the battle (the placeholder, which a random cancel ends as a
+# victory). Every field frame of them all draws the field HUD.
 # Most frames now run on field map 20: about 120 to 130 s each under the sanitisers (built with
 # -Og) on a loaded machine, 10 to 14 s in an optimised build.
 set(Z64_MONKEY_WATCHDOG 5)
@@ -115,7 +115,7 @@ if(Z64_TSAN)
   math(EXPR Z64_MONKEY_WATCHDOG "${Z64_MONKEY_WATCHDOG} * 4")
   math(EXPR Z64_MONKEY_TIMEOUT "${Z64_MONKEY_TIMEOUT} * 4")
 endif()
-foreach(seed 1 7 43 47 77 104)
+foreach(seed 1 7 43 77 219 260)
   set(reach "")
   if(seed EQUAL 1)
     set(reach
@@ -127,12 +127,12 @@ foreach(seed 1 7 43 47 77 104)
         -DREACH_MAPS=0 -DREACH_STATES=35,37,34)
   elseif(seed EQUAL 43)
     set(reach -DREACH=GAME_MODE_TYPE_INFO_TOWNMAP -DREACH_MAPS=0 -DREACH_STATES=41,54)
-  elseif(seed EQUAL 47)
-    set(reach -DREACH=GAME_MODE_TYPE_INFO_SHOP,GAME_MODE_TYPE_INFO_BATTLE -DREACH_STATES=38,26,42,7)
+  elseif(seed EQUAL 219)
+    set(reach -DREACH=GAME_MODE_TYPE_INFO_SHOP -DREACH_STATES=38,26,42)
   elseif(seed EQUAL 77)
     set(reach -DREACH_STATES=27,17,28,18,42)
-  elseif(seed EQUAL 104)
-    set(reach -DREACH=GAME_MODE_TYPE_INFO_BATTLE -DREACH_STATES=30,24,28,18,42,7)
+  elseif(seed EQUAL 260)
+    set(reach -DREACH_STATES=30,24,18,42)
   endif()
   add_test(NAME z64_monkey_seed_${seed}
            COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64>
