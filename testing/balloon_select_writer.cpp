@@ -43,7 +43,9 @@ std::vector<std::uint8_t> balloonSelectGroupsFile(
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> balloonSelectSampleFiles() {
-    return {{"Event/balloonsel/balloonseldata.bsb", balloonSelectGroupsFile({{"Yes", "No"}})}};
+    // Group 0 the plain question's answers, group 3 the workshop calendar's.
+    return {{"Event/balloonsel/balloonseldata.bsb",
+             balloonSelectGroupsFile({{"Yes", "No"}, {}, {}, {"Open the calendar", "Not now"}})}};
 }
 
 std::string balloonSelectPayload(const std::vector<std::vector<std::string>>& groups,

@@ -1,12 +1,11 @@
-// Writes the scripts and one-page message files of events 1, 3, 4, 192, 193 and 921, the scripts
-// of events 2 and 5 and the event process and check tables of the sample data.
+// Writes the scripts and one-page message files of events 1, 3, 4, 192, 193, 194 and 921, the
+// scripts of events 2 and 5 and the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
 #include <iterator>
 #include <stdexcept>
 
 #include "data/tables/tag_converters.h"
-
 #include "testing/event_check_writer.h"
 #include "testing/event_message_writer.h"
 #include "testing/event_process_writer.h"
@@ -93,12 +92,21 @@ constexpr const char* kBakerTalkAfterScriptPath = "event/MS05/EVENT_MS05_110.ebd
 constexpr const char* kBakerTalkAfterMessagePath = "event/MS05/EVENT_MESSAGE_MS05_110.ebm";
 constexpr const char* kBakerTalkAfterText =
     "Keep a note of what you learn.\nPress the clip button to look back at it.";
-// Event 193, before every talk with the shy apprentice by the west wall (CHARA_NPC006): one
+// Event 193, after the first talk with the workshop's friend (character 3): one page, once. Once
+// it has run she takes presents.
+constexpr std::int32_t kFriendTalkAfterEvent = 193;
+constexpr std::int32_t kFriendChara = 3;
+constexpr const char* kFriendTalkAfterScriptPath = "event/MS05/EVENT_MS05_120.ebd";
+constexpr const char* kFriendTalkAfterMessagePath = "event/MS05/EVENT_MESSAGE_MS05_120.ebm";
+constexpr const char* kFriendTalkAfterText =
+    "If you find something nice out there,\nbring it to me. Press square to give it.";
+// Event 194, before every talk with the shy apprentice by the west wall (CHARA_NPC006): one
 // page, and its check record ends the talk, so her own pages never show.
-constexpr std::int32_t kShyTalkBeforeEvent = 193;
-constexpr const char* kShyTalkBeforeScriptPath = "event/MS05/EVENT_MS05_120.ebd";
-constexpr const char* kShyTalkBeforeMessagePath = "event/MS05/EVENT_MESSAGE_MS05_120.ebm";
-constexpr const char* kShyTalkBeforeText = "The apprentice hides behind her book\nand says nothing.";
+constexpr std::int32_t kShyTalkBeforeEvent = 194;
+constexpr const char* kShyTalkBeforeScriptPath = "event/MS05/EVENT_MS05_130.ebd";
+constexpr const char* kShyTalkBeforeMessagePath = "event/MS05/EVENT_MESSAGE_MS05_130.ebm";
+constexpr const char* kShyTalkBeforeText =
+    "The apprentice hides behind her book\nand says nothing.";
 constexpr std::int32_t kCheckTriggerTalkBefore = 0x700000A8;  // group 12, the character
 constexpr std::int32_t kCheckTriggerTalkAfter = 0x700000A9;   // group 13, the character
 
@@ -232,6 +240,11 @@ std::vector<EventCheckRecordSpec> checkRecords() {
                              eventCheckCondition(kCheckTriggerTalkAfter, {kBakerChara})})});
     bakerAfter.latest = {-1, -1, -1};
     records.push_back(bakerAfter);
+    EventCheckRecordSpec friendAfter = eventCheckRecord(
+        30, {eventCheckList({eventCheckCondition(kCheckEventNotOccurrence, {kFriendTalkAfterEvent}),
+                             eventCheckCondition(kCheckTriggerTalkAfter, {kFriendChara})})});
+    friendAfter.latest = {-1, -1, -1};
+    records.push_back(friendAfter);
     EventCheckRecordSpec shyBefore = eventCheckRecord(
         30, {eventCheckList({eventCheckCondition(kCheckTriggerTalkBefore, {shyApprentice})})});
     shyBefore.repeatable = 1;
@@ -288,6 +301,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {std::string("Event/") + kWelcomeMessagePath, messageFile(kWelcomeText)},
         {std::string("Event/") + kBakerTalkAfterScriptPath, eventScriptFile(onePageEventScript())},
         {std::string("Event/") + kBakerTalkAfterMessagePath, messageFile(kBakerTalkAfterText)},
+        {std::string("Event/") + kFriendTalkAfterScriptPath, eventScriptFile(onePageEventScript())},
+        {std::string("Event/") + kFriendTalkAfterMessagePath, messageFile(kFriendTalkAfterText)},
         {std::string("Event/") + kShyTalkBeforeScriptPath, eventScriptFile(onePageEventScript())},
         {std::string("Event/") + kShyTalkBeforeMessagePath, messageFile(kShyTalkBeforeText)},
         {"Event/eventCheck/EventCheckDataAll.ecd", eventCheckFile(checkRecords())},

@@ -56,8 +56,24 @@ void addPerson(NpcCacheBlock& block, const PersonSample& sample) {
     for (std::int32_t zone = 0; zone < 4; ++zone) {
         NpcCachePlacement p;
         p.markerName = sample.marker;
-        p.values = {zone, chara, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, kPersonWaitMotion,
-                    kPersonTalkMotion, sample.talkKind, -1, 300, 100};
+        p.values = {zone,
+                    chara,
+                    -1,
+                    -1,
+                    -1,
+                    -1,
+                    -1,
+                    -1,
+                    0,
+                    0,
+                    0,
+                    0,
+                    kPersonWaitMotion,
+                    kPersonTalkMotion,
+                    sample.talkKind,
+                    -1,
+                    300,
+                    100};
         p.position = sample.position;
         p.flags = {0, 0, 0, 1};
         p.message = m;
@@ -78,26 +94,73 @@ void sortBlock(NpcCacheBlock& block) {
 // Map 20's travelling merchant (a shop, talk kind 0) 4 m north-east of the entry at (20, 10) m,
 // off the way east to the portal, facing the entry.
 PersonSample merchantSample() {
-    return {"M_MERCHANT", "P_MERCHANT", "CHARA_NPC002", {23.0f, 0.0f, 13.0f, 225.0f}, 0, 5,
-            "Goods from the coast! Take a look.", nullptr, nullptr};
+    return {"M_MERCHANT",
+            "P_MERCHANT",
+            "CHARA_NPC002",
+            {23.0f, 0.0f, 13.0f, 225.0f},
+            0,
+            5,
+            "Goods from the coast! Take a look.",
+            nullptr,
+            nullptr};
 }
 
 // The workshop's people beside the baker, away from the gimmicks and the ways between them: by
 // the west wall the doll maker (kind 8), the quest counter (kind 7) and the shy apprentice, whose
-// talk-before event ends each talk; a courier with a delivery between the calendar and the sign.
+// talk-before event ends each talk; a courier with a delivery between the calendar and the sign;
+// a friend in the east corner.
 void addWorkshopPeople(NpcCacheBlock& block) {
     const PersonSample people[] = {
-        {"M_COUNTER", "P_COUNTER", "CHARA_NPC003", {-5.2f, 0.0f, -1.7f, 90.0f}, 7, 7,
-         "Requests from the town are posted here.", nullptr, nullptr},
-        {"M_DOLLS", "P_DOLLS", "CHARA_NPC004", {-5.2f, 0.0f, -3.0f, 90.0f}, 8, 8,
-         "Shall I make you a doll?", nullptr, nullptr},
-        {"M_COURIER", "P_COURIER", "CHARA_NPC005", {-2.6f, 0.0f, 0.9f, 270.0f}, -1, 9,
-         "The roads are busy today.", "QUEST_GROUP_ITEM_MAT_000",
+        {"M_COUNTER",
+         "P_COUNTER",
+         "CHARA_NPC003",
+         {-5.2f, 0.0f, -1.7f, 90.0f},
+         7,
+         7,
+         "Requests from the town are posted here.",
+         nullptr,
+         nullptr},
+        {"M_DOLLS",
+         "P_DOLLS",
+         "CHARA_NPC004",
+         {-5.2f, 0.0f, -3.0f, 90.0f},
+         8,
+         8,
+         "Shall I make you a doll?",
+         nullptr,
+         nullptr},
+        {"M_COURIER",
+         "P_COURIER",
+         "CHARA_NPC005",
+         {-2.6f, 0.0f, 0.9f, 270.0f},
+         -1,
+         9,
+         "The roads are busy today.",
+         "QUEST_GROUP_ITEM_MAT_000",
          "A parcel for the workshop. Sign here, please."},
-        {"M_SHY", "P_SHY", "CHARA_NPC006", {-5.2f, 0.0f, 0.2f, 90.0f}, -1, 10,
-         "Oh! I did not see you there.", nullptr, nullptr},
+        {"M_SHY",
+         "P_SHY",
+         "CHARA_NPC006",
+         {-5.2f, 0.0f, 0.2f, 90.0f},
+         -1,
+         10,
+         "Oh! I did not see you there.",
+         nullptr,
+         nullptr},
     };
     for (const PersonSample& person : people) addPerson(block, person);
+    // The friend who takes presents (friend index 2, the fourth character) in the room's east
+    // corner, clear of the container, the barrel and the ways between the gimmicks.
+    const std::string friendTag = sampleTag(vantor::TagList::Chara, 3);
+    addPerson(block, {"M_FRIEND",
+                      "P_FRIEND",
+                      friendTag.c_str(),
+                      {4.5f, 0.0f, -4.5f, 270.0f},
+                      -1,
+                      11,
+                      "The kettle is on. Stay a while.",
+                      nullptr,
+                      nullptr});
 }
 
 // Map 20's person on every weekday and in every time zone: a farmer about 15 m from the entry

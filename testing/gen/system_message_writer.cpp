@@ -24,14 +24,18 @@ constexpr int kSysMessRows = 915;
 constexpr int kSysMessMembers = 9;
 constexpr int kSysMessPerMember = 100;
 
-// The notices and questions without a speaker, by message number: the field's "no room" notice
-// when the basket cannot take an item (565), and the save screens'.
+// The notices and questions without a speaker, by message number: the workshop calendar's
+// question (541), the present's confirmation (542) and its empty container (700), the field's "no
+// room" notice when the basket cannot take an item (565), and the save screens'.
 struct SysMessNotice {
     int number;
     const char* text;
 };
 constexpr SysMessNotice kSysMessNotices[] = {
+    {541, "Look at the calendar?"},
+    {542, "Give this as a present?"},
     {565, "There is no room left in the basket."},
+    {700, "There is nothing in the container to give."},
     {695, "The save data is damaged and cannot be loaded. A new game will begin."},
     {697, "Part of the save data could not be read."},
     {869, "Return to the title screen?"},
@@ -47,6 +51,14 @@ constexpr SysMessNotice kSysMessOwnRemarks[] = {
     {31, "Just an old barrel. It smells of pickles and rain."},
     {32, "A worn stone. Something glints in a crack at its foot."},
 };
+
+// What a friend says when asked for a present (771 + the friend's index) and when the last one
+// is too recent (813 + the index), the same for each of the fourteen friends.
+constexpr int kSysMessPresentAsk = 771;
+constexpr int kSysMessPresentRefuse = 813;
+constexpr int kSysMessFriends = 14;
+constexpr const char* kSysMessPresentAskText = "For me? Let me see what you brought.";
+constexpr const char* kSysMessPresentRefuseText = "You gave me something only just now!";
 
 // The other rows without a speaker.
 constexpr const char* kSysMessMisc[] = {
@@ -123,6 +135,10 @@ std::string sysMessMessages() {
             const int number = member * kSysMessPerMember + k;
             for (const SysMessNotice& own : kSysMessOwnRemarks)
                 if (own.number == number) remark = own.text;
+            if (number >= kSysMessPresentAsk && number < kSysMessPresentAsk + kSysMessFriends)
+                remark = kSysMessPresentAskText;
+            if (number >= kSysMessPresentRefuse && number < kSysMessPresentRefuse + kSysMessFriends)
+                remark = kSysMessPresentRefuseText;
             rows.push_back({{"CharaTag", chara},
                             {"NameTag", name},
                             {"BucTag", buc},

@@ -67,6 +67,7 @@
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/particle/effect_random.h"
 #include "mix/recipeidea/goal_progress.h"
+#include "mix/recipeidea/recipe_idea_state.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
@@ -441,9 +442,41 @@ private:
         } else if (line.kind == "result") {
             setPlaceholderBattleResult(line.a);
             traceLine("result " + std::to_string(line.a));
+        } else if (line.kind == "item") {
+            putItem(line);
+        } else if (line.kind == "clock") {
+            // As the calendar menu sets it when it advances the days.
+            setCalendarDay(line.a);
+            setClockTime(line.b, line.c);
+            traceLine("clock set day " + std::to_string(line.a) + " " + std::to_string(line.b) +
+                      ":" + std::to_string(line.c));
+        } else if (line.kind == "idea") {
+            setRecipeIdeaState(line.a, line.b);
+            fieldWorldHooks().recipeIdeaPending = true;
+            traceLine("idea " + std::to_string(line.a) + " " + std::to_string(line.b));
         } else {
             useItem(line.a);
         }
+    }
+
+    // A stack of the item (count, and quality when the line gives one) into the basket, the
+    // workshop container or the temporary container, standing for what trips and screens bring.
+    void putItem(const title_run::Setting& line) {
+        vantor::ItemBox* box = &vantor::itemBasket();
+        if (line.box == "container") box = &vantor::itemContainer();
+        if (line.box == "temporary") box = &vantor::itemTempContainer();
+        vantor::ItemInstance item;
+        item.clear();
+        item.setItem(line.a);
+        if (line.d >= 0) item.quality = static_cast<float>(line.d);
+        item.count = static_cast<std::int16_t>(line.b);
+        if (box->add(item, 1, false) < 0) {
+            problems.push_back("frame " + std::to_string(m_frame) + ": no room for item " +
+                               std::to_string(line.a) + " in the " + line.box);
+            return;
+        }
+        traceLine("item " + line.box + " " + std::to_string(line.a) + " x" +
+                  std::to_string(line.b) + ", " + std::to_string(box->usedCount()) + " used");
     }
 
     // The sample items' effects the use-item states read, given to a stack the run makes.

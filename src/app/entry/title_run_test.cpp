@@ -139,6 +139,8 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
                                        "pending discard 4\npending shop-replenish 6\n"
                                        "lp 2 25 7\ngoal 20 45 8\npost 4 5 4 9\nfill-basket 1 3\n"
                                        "result 2 4\nlevel 20 5\nflag 8 1 6\nuse 358 7\n"
+                                       "item container 338 2 40 8\nitem basket 12 1 8\n"
+                                       "clock 3 21 5 9\nidea 4 3 9\n"
                                        "end 10\n",
                                        script),
         "");
@@ -169,7 +171,6 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(std::tuple(script.parts[1].posts[0].key, script.parts[1].posts[0].value,
                          script.parts[1].posts[0].kind, script.parts[1].posts[0].frame),
               std::tuple(4, 5, 4, 9));
-    ASSERT_EQ(script.parts[1].settings.size(), 4u);
     const auto setting = [&](std::size_t i) {
         const auto& t = script.parts[1].settings[i];
         return std::tuple(t.kind, t.a, t.b, t.frame);
@@ -178,6 +179,17 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(setting(1), std::tuple(std::string("level"), 20, 0, 5));
     EXPECT_EQ(setting(2), std::tuple(std::string("flag"), 8, 1, 6));
     EXPECT_EQ(setting(3), std::tuple(std::string("use"), 358, 0, 7));
+    ASSERT_EQ(script.parts[1].settings.size(), 8u);
+    const auto& container = script.parts[1].settings[4];
+    EXPECT_EQ(std::tuple(container.box, container.a, container.b, container.d, container.frame),
+              std::tuple(std::string("container"), 338, 2, 40, 8));
+    const auto& basket = script.parts[1].settings[5];
+    EXPECT_EQ(std::tuple(basket.box, basket.a, basket.b, basket.d),
+              std::tuple(std::string("basket"), 12, 1, -1));
+    const auto& clock = script.parts[1].settings[6];
+    EXPECT_EQ(std::tuple(clock.kind, clock.a, clock.b, clock.c, clock.frame),
+              std::tuple(std::string("clock"), 3, 21, 5, 9));
+    EXPECT_EQ(setting(7), std::tuple(std::string("idea"), 4, 3, 9));
     ASSERT_EQ(script.parts[1].fills.size(), 1u);
     EXPECT_EQ(std::tuple(script.parts[1].fills[0].free, script.parts[1].fills[0].frame),
               std::tuple(1, 3));
@@ -226,6 +238,15 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"goal 20 101 3\nend 9\n", "line 1: expected goal"},
         {"goal 20 45\nend 9\n", "line 1: unknown"},
         {"goal 20 45 12\nend 9\n", "the end comes before"},
+        {"item box 338 1 3\nend 9\n", "line 1: expected item"},
+        {"item basket 947 1 3\nend 9\n", "line 1: expected item"},
+        {"item basket 338 0 3\nend 9\n", "line 1: expected item"},
+        {"item basket 338 3\nend 9\n", "line 1: unknown"},
+        {"item temporary 338 1 12\nend 9\n", "the end comes before"},
+        {"clock 1 24 0 3\nend 9\n", "line 1: expected clock"},
+        {"clock 1 23 60 3\nend 9\n", "line 1: expected clock"},
+        {"idea 0 5 3\nend 9\n", "line 1: expected idea"},
+        {"idea 0 3 12\nend 9\n", "the end comes before"},
         {"post 4 5 x 3\nend 9\n", "line 1: expected post"},
         {"post 4 5 4\nend 9\n", "line 1: unknown"},
         {"post 4 5 4 12\nend 9\n", "the end comes before"},

@@ -86,6 +86,9 @@ struct Setting {
     std::string kind;
     std::int32_t a = 0;
     std::int32_t b = 0;
+    std::int32_t c = 0;
+    std::int32_t d = -1;
+    std::string box;  // item lines: basket, container or temporary
     std::int32_t frame = 0;
 };
 
@@ -239,10 +242,12 @@ inline std::string parseScript(const std::string& text, Script& out) {
             part.fills.push_back(fill);
         } else if ((kind == "result" || kind == "level" || kind == "use") && words.size() == 3) {
             Setting setting{kind};
-            if (!readFrameNumber(words[1], setting.a) || !readFrameNumber(words[2], setting.frame) ||
-                (kind == "result" && setting.a > 3))
+            if (!readFrameNumber(words[1], setting.a) ||
+                !readFrameNumber(words[2], setting.frame) || (kind == "result" && setting.a > 3))
                 return where + "expected " + kind + " <" +
-                       (kind == "result" ? "code 0..3" : kind == "level" ? "level" : "item") +
+                       (kind == "result"  ? "code 0..3"
+                        : kind == "level" ? "level"
+                                          : "item") +
                        "> <frame>";
             part.settings.push_back(setting);
         } else if (kind == "flag" && words.size() == 4) {
@@ -250,6 +255,33 @@ inline std::string parseScript(const std::string& text, Script& out) {
             if (!readFrameNumber(words[1], setting.a) || !readFrameNumber(words[2], setting.b) ||
                 !readFrameNumber(words[3], setting.frame))
                 return where + "expected flag <flag> <value> <frame>";
+            part.settings.push_back(setting);
+        } else if (kind == "item" && (words.size() == 5 || words.size() == 6)) {
+            Setting setting{kind};
+            setting.box = words[1];
+            const bool quality = words.size() == 6;
+            if ((setting.box != "basket" && setting.box != "container" &&
+                 setting.box != "temporary") ||
+                !readFrameNumber(words[2], setting.a) || setting.a > 946 ||
+                !readFrameNumber(words[3], setting.b) || setting.b < 1 ||
+                (quality && !readFrameNumber(words[4], setting.d)) ||
+                !readFrameNumber(words[quality ? 5 : 4], setting.frame))
+                return where +
+                       "expected item <basket|container|temporary> <item 0..946> <count> "
+                       "[quality] <frame>";
+            part.settings.push_back(setting);
+        } else if (kind == "clock" && words.size() == 5) {
+            Setting setting{kind};
+            if (!readFrameNumber(words[1], setting.a) || !readFrameNumber(words[2], setting.b) ||
+                setting.b > 23 || !readFrameNumber(words[3], setting.c) || setting.c > 59 ||
+                !readFrameNumber(words[4], setting.frame))
+                return where + "expected clock <day> <hour 0..23> <minute 0..59> <frame>";
+            part.settings.push_back(setting);
+        } else if (kind == "idea" && words.size() == 4) {
+            Setting setting{kind};
+            if (!readFrameNumber(words[1], setting.a) || !readFrameNumber(words[2], setting.b) ||
+                setting.b > 4 || !readFrameNumber(words[3], setting.frame))
+                return where + "expected idea <idea> <state 0..4> <frame>";
             part.settings.push_back(setting);
         } else if (kind == "goal" && words.size() == 4) {
             std::int32_t from = 0;

@@ -188,6 +188,7 @@ TEST_F(BalloonSelectDataTest, TheSampleFileLoads) {
     EXPECT_EQ(balloonSelectDataSize(), bytes.size());
     EXPECT_EQ(bsdTexts(0), (std::vector<std::string>{"Yes", "No"}));
     EXPECT_TRUE(bsdTexts(1).empty());
+    EXPECT_EQ(bsdTexts(3), (std::vector<std::string>{"Open the calendar", "Not now"}));
 }
 
 }  // namespace
