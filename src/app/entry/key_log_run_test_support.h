@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -445,9 +446,18 @@ private:
         } else if (line.kind == "item") {
             putItem(line);
         } else if (line.kind == "clock") {
-            // As the calendar menu sets it when it advances the days.
-            setCalendarDay(line.a);
-            setClockTime(line.b, line.c);
+            // As the calendar menu moves it on (the time of day and its effects follow); a time
+            // before the clock's is set as it stands.
+            const TimeOfDay now = getClockTime();
+            const std::int64_t minutes =
+                (static_cast<std::int64_t>(line.a) - getCalendarDay()) * 24 * 60 +
+                (line.b - now.hour) * 60 + (line.c - now.minute);
+            if (minutes >= 0 && minutes <= INT32_MAX) {
+                advanceClock(0, 0, static_cast<std::int32_t>(minutes), 1);
+            } else {
+                setCalendarDay(line.a);
+                setClockTime(line.b, line.c);
+            }
             traceLine("clock set day " + std::to_string(line.a) + " " + std::to_string(line.b) +
                       ":" + std::to_string(line.c));
         } else if (line.kind == "idea") {

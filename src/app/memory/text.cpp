@@ -3,6 +3,7 @@
 
 #include <nmmintrin.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -130,6 +131,34 @@ std::string ansiToUtf8(const char* text) {
         return std::string();
     }
     return std::string(bytes);
+}
+
+std::string toFullWidthDigits(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+            const std::size_t width = std::min<std::size_t>(2, text.size() - i);
+            out.append(text.substr(i, width));
+            i += width;
+            continue;
+        }
+        if (byte >= '0' && byte <= '9') {
+            out += '\x82';
+            out += static_cast<char>(0x4F + (byte - '0'));
+        } else if (byte == '.') {
+            out += "\x81\x44";
+        } else if (byte == '+') {
+            out += "\x81\x7B";
+        } else if (byte == '-') {
+            out += "\x81\x7C";
+        } else {
+            out += static_cast<char>(byte);
+        }
+        ++i;
+    }
+    return out;
 }
 
 int formatToBuffer256(char (&buffer)[256], const char* format, ...) {

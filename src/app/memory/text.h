@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Formats into a 512-byte buffer; a longer result is cut to its first 511 characters.
 std::string format_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -21,6 +22,11 @@ std::string utf8ToShiftJis(const char* text);
 // The system code page -> UTF-8 through buffers of 2048 UTF-16 units and 2048 bytes; input
 // too long for them, or invalid, answers the empty string.
 std::string ansiToUtf8(const char* text);
+// A copy of code page 932 text with each one-byte digit, ".", "+" and "-" in its full-width
+// code page 932 form. Two-byte characters (lead bytes 0x81..0x9F and 0xE0..0xFC) are stepped
+// whole and kept, as are the other one-byte characters and half-width katakana; a lead byte
+// that ends the text is kept as it stands.
+std::string toFullWidthDigits(std::string_view text);
 
 // Bounded formatting into the caller's buffer (always terminated); answers vsnprintf's count,
 // which is 256 / 260 or more when the text was cut.

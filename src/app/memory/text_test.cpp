@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/memory/cpu_info.h"
@@ -59,6 +60,41 @@ TEST(CodePages, AnsiConversionFailsBeyondItsFixedBuffers) {
     EXPECT_EQ(vantor::ansiToUtf8(sjis.c_str()), utf8);  // 2046 bytes and the terminator
     sjis += "\x93\xfa";
     EXPECT_EQ(vantor::ansiToUtf8(sjis.c_str()), "");
+}
+
+// Code page 932 text: digits, "." "+" "-" become full width; every two-byte character (its
+// trail byte may itself look like a lead byte) and one-byte character else is kept. Each input
+// is read from an allocation of its exact size, so a read past the end is caught. (\x30 to \x39
+// are the digits 0 to 9.)
+TEST(CodePages, FullWidthDigitsStepTwoByteCharactersWhole) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"every digit", "0123456789",
+         "\x82\x4f\x82\x50\x82\x51\x82\x52\x82\x53\x82\x54\x82\x55\x82\x56\x82\x57\x82\x58"},
+        {"signs and point", "-12.5+0", "\x81\x7c\x82\x50\x82\x51\x81\x44\x82\x54\x81\x7b\x82\x4f"},
+        {"the cart's sentence", "12 items sent.", "\x82\x50\x82\x51 items sent\x81\x44"},
+        {"other one-byte characters", "a,b/c:%*=", "a,b/c:%*="},
+        {"half-width katakana", "\xb6\xc5\x37", "\xb6\xc5\x82\x56"},
+        {"trail byte in the lead range", "\x88\x9f\x31", "\x88\x9f\x82\x50"},
+        {"lead byte 0xE0", "\xe0\x9f\x34\x35", "\xe0\x9f\x82\x53\x82\x54"},
+        {"lead byte 0xFC", "\xfc\x4b\x33", "\xfc\x4b\x82\x52"},
+        {"full-width digits kept", "\x82\x50\x32", "\x82\x50\x82\x51"},
+        {"not lead bytes", "\x80\x31\xa0\x32\xfd\x33", "\x80\x82\x50\xa0\x82\x51\xfd\x82\x52"},
+        {"a lead byte ends the text", "9\x82", "\x82\x58\x82"},
+        {"only a lead byte", "\xfc", "\xfc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t size = c.text.size();
+        const auto exact = std::make_unique<char[]>(size > 0 ? size : 1);
+        std::memcpy(exact.get(), c.text.data(), size);
+        EXPECT_EQ(vantor::toFullWidthDigits(std::string_view(exact.get(), size)), c.expected);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,10 +2,10 @@
 //
 // Each keeps the arguments the factory passes (public fields, so tests can read them back),
 // reports its type, draws at its area's priority and does nothing per frame. requestFinish()
-// marks it finished and queues a pop of its own group (when it is in a layer); the main menu, town
-// map, synthesis, doll-making, shop, quest, delivery and encyclopedia stand-ins leave on a cancel
-// press by removing only their own type
-// instead, as they open over the group of the mode that asked for them. Pointers into
+// marks it finished and queues a pop of its own group (when it is in a layer); the main menu,
+// calendar menu, town map, synthesis, doll-making, shop, quest, delivery and encyclopedia
+// stand-ins leave on a cancel press by removing only their own type instead, as they open over
+// the group of the mode that asked for them. Pointers into
 // the request record (the library page) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
@@ -147,11 +147,11 @@ public:
     std::int32_t param;
 };
 
-class CalendarMenu : public PlainPlaceholder {
+class CalendarMenu : public CancelPlaceholder {
 public:
     CalendarMenu(GameModeManager* manager, std::int32_t calendarMode, std::int32_t a,
                  std::int32_t b, std::int32_t c)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_CALENDAR_MENU, 0),
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_CALENDAR_MENU, 0),
           mode(calendarMode),
           values{a, b, c} {}
     std::int32_t mode;

@@ -218,10 +218,11 @@ TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
 // The stand-ins a screen opens over its own group: cancel takes only them out of the group, on
 // either layer; decide and frames without input leave them.
 TEST_F(PlaceholderExitTest, HandOverStandInsRemoveOnlyTheirOwnTypeWhenCancelIsPressed) {
-    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU,     GAME_MODE_TYPE_INFO_TOWNMAP,
-                                  GAME_MODE_TYPE_INFO_MIX,      GAME_MODE_TYPE_INFO_DOLLMAKE,
-                                  GAME_MODE_TYPE_INFO_SHOP,     GAME_MODE_TYPE_INFO_QUEST,
-                                  GAME_MODE_TYPE_INFO_DELIVERY, GAME_MODE_TYPE_INFO_LIBRARY};
+    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU,         GAME_MODE_TYPE_INFO_TOWNMAP,
+                                  GAME_MODE_TYPE_INFO_MIX,          GAME_MODE_TYPE_INFO_DOLLMAKE,
+                                  GAME_MODE_TYPE_INFO_SHOP,         GAME_MODE_TYPE_INFO_QUEST,
+                                  GAME_MODE_TYPE_INFO_DELIVERY,     GAME_MODE_TYPE_INFO_LIBRARY,
+                                  GAME_MODE_TYPE_INFO_CALENDAR_MENU};
     for (const std::int32_t type : types) {
         for (const int layer : {0, 1}) {
             SCOPED_TRACE("type " + std::to_string(type) + ", layer " + std::to_string(layer));

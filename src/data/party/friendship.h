@@ -135,6 +135,8 @@ public:
     std::int32_t presentReaction(std::int32_t f, std::int32_t item) const;
     // A friend 0..13 once the start event has run.
     bool isFriendshipActive(std::int32_t f) const;
+    // The field's name for isFriendshipActive: the friend may be given presents.
+    bool canGivePresent(std::int32_t f) const { return isFriendshipActive(f); }
     // Presented, points at entry 0's, no return gift today and the last present 5 or more days
     // ago.
     bool canReturnGift(std::int32_t f) const;
@@ -142,6 +144,10 @@ public:
     // none), then one roll against the highest entry its points reach: that entry's collect id,
     // or -1.
     std::int32_t chooseReturnGift(std::int32_t& friendOut) const;
+    // The field's name for chooseReturnGift, asked on every map entry.
+    std::int32_t pickReturnGift(std::int32_t& friendOut) const {
+        return chooseReturnGift(friendOut);
+    }
 };
 
 }  // namespace vantor

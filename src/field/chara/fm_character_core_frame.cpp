@@ -36,18 +36,11 @@ constexpr float kRepopulateDelay = 3.0f;
 constexpr float kSpawnDelay = 1.0f;
 // The screen point a person must show to be talked to.
 constexpr std::int32_t kTalkScreenPoint = 4;
-// Presents count once this event has run.
-constexpr std::int32_t kPresentStartEvent = 193;
 
 float groundDistanceSquared(const Vector4& a, const Vector4& b) {
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return dx * dx + dz * dz;
-}
-
-// Whether the friendship entry takes presents: an entry, and the friendship has started.
-bool canGivePresent(std::int32_t friendIndex) {
-    return friendIndex != -1 && isEventExecuted(kPresentStartEvent);
 }
 
 std::int32_t effectiveBrainKind(const FMICharacter& character) {
@@ -176,7 +169,8 @@ bool FMCharacterCore::checkTalkTarget() {
     FMStateCore* states = FMStateCore::instance();
     if (target->friendIndex != -1 && isCurrentFieldMapKind19to21()) {
         player->interactKind = 1;
-        if (d::canGivePresent(vantor::charaToFriendIndex(target->charaId)) &&
+        if (vantor::FriendshipManager().canGivePresent(
+                vantor::charaToFriendIndex(target->charaId)) &&
             target->checkTalk(*player, 1, false)) {
             if (states == nullptr) return false;
             states->requestPresent(target->charaId);

@@ -25,6 +25,7 @@
 #include "save/state/event_bridge_services.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
+#include "save/state/user_data_party.h"
 #include "testing/expect_vector4.h"
 #include "widgets/balloon/balloon.h"
 
@@ -132,6 +133,8 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
     FMAdvertiseCore advertise;
     FMStateCore* states = FMStateCore::create();
     ASSERT_NE(states, nullptr);
+    // The friendship rules read event 193 through the save data.
+    installPartySaveServices();
     const bool friendshipStarted = isEventExecuted(193);
 
     struct Case {
@@ -265,6 +268,7 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
     }
     clearCurrentFieldMap();
     setEventExecuted(193, friendshipStarted);
+    uninstallPartySaveServices();
     FMStateCore::destroy();
     setEventBridgeServices(nullptr);
 }

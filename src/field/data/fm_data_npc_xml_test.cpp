@@ -294,17 +294,18 @@ TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroAndTheFarmerAndMerchan
     ASSERT_EQ(store->maps.at(0).size(), 5u);
     const FIELDMAP_NPC_XML_DATA& first = store->maps.at(0).at(0);
     const FIELDMAP_NPC_XML_DATA& second = store->maps.at(0).at(1);
-    // The baker and the four people beside her, in every time zone; the traveller on the
+    // The baker and the five people beside her, in every time zone; the traveller on the
     // second weekday only.
-    EXPECT_EQ(first.vecNpcData.size(), 20u);
-    ASSERT_EQ(second.vecNpcData.size(), 21u);
-    EXPECT_EQ(second.vecNpcData[20].markerName, "M_GATE");
-    EXPECT_EQ(second.vecNpcData[20].timeZone, 0);
-    EXPECT_NE(second.vecNpcData[20].charaTag, first.vecNpcData[0].charaTag);
+    EXPECT_EQ(first.vecNpcData.size(), 24u);
+    ASSERT_EQ(second.vecNpcData.size(), 25u);
+    EXPECT_EQ(second.vecNpcData[24].markerName, "M_GATE");
+    EXPECT_EQ(second.vecNpcData[24].timeZone, 0);
+    EXPECT_NE(second.vecNpcData[24].charaTag, first.vecNpcData[0].charaTag);
     for (std::int32_t weekday = 2; weekday < 5; ++weekday)
-        EXPECT_EQ(store->maps.at(0).at(weekday).vecNpcData.size(), 20u) << weekday;
+        EXPECT_EQ(store->maps.at(0).at(weekday).vecNpcData.size(), 24u) << weekday;
     // Talk kinds of the workshop's people (one placement each in zone 0): the counter, the doll
-    // maker, and two plain talkers, one of them with a delivery (its message of a quest group).
+    // maker, and three plain talkers (the last the friend), one of them with a delivery (its
+    // message of a quest group).
     std::vector<std::int32_t> kinds;
     std::int32_t deliveries = 0;
     for (const FieldNpcData& p : first.vecNpcData) {
@@ -312,7 +313,7 @@ TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroAndTheFarmerAndMerchan
         kinds.push_back(p.eCallTag);
         if (first.mapMessageData.at(p.message.mesTag).questGroupTag != -1) ++deliveries;
     }
-    EXPECT_EQ(kinds, (std::vector<std::int32_t>{-1, 7, 8, -1, -1}));
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{-1, 7, 8, -1, -1, -1}));
     EXPECT_EQ(deliveries, 1);
     EXPECT_EQ(first.mapMessageData.at(0).NextMesTag, 1);
     EXPECT_EQ(first.vecNpcData[2].message.mesTag, 0);

@@ -91,9 +91,7 @@ bool FMCore::Link::queryWait(const std::vector<std::int32_t>& command, bool& don
 
 void FMCore::Link::requestModeNow(const FieldModeRequest& request) { queueMode(request, true); }
 
-void FMCore::Link::requestModeQueued(const FieldModeRequest& request) {
-    queueMode(request, false);
-}
+void FMCore::Link::requestModeQueued(const FieldModeRequest& request) { queueMode(request, false); }
 
 void FMCore::Link::clearOwnLayer() {
     fieldTrace("field mode clear layer " + std::to_string(m_mode.getLayer()));
@@ -128,13 +126,19 @@ void FMCore::Link::queueMode(const FieldModeRequest& request, bool now) {
                     std::to_string(request.libraryPage[3]);
             break;
         case FieldModeRequest::kSetBattle:
-            line += std::string(" battle ") + (request.encounter != nullptr ? "encounter" : "none") +
-                    " flags " + (request.battleFlags[0] ? "1" : "0") +
-                    (request.battleFlags[1] ? "1" : "0") + (request.battleFlags[2] ? "1" : "0");
+            line += std::string(" battle ") +
+                    (request.encounter != nullptr ? "encounter" : "none") + " flags " +
+                    (request.battleFlags[0] ? "1" : "0") + (request.battleFlags[1] ? "1" : "0") +
+                    (request.battleFlags[2] ? "1" : "0");
+            break;
+        case FieldModeRequest::kSetCalendarMenu:
+            line += " calendar " + std::to_string(request.variant) + " " +
+                    std::to_string(request.calendar[0]) + " " +
+                    std::to_string(request.calendar[1]) + " " + std::to_string(request.calendar[2]);
             break;
         case FieldModeRequest::kTypeConstructor:
-            line += " var " + std::to_string(request.variant) +
-                    (request.fieldCaller ? " caller" : "");
+            line +=
+                " var " + std::to_string(request.variant) + (request.fieldCaller ? " caller" : "");
             break;
     }
     if (!now) line += " queued";

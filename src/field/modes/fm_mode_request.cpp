@@ -37,6 +37,12 @@ GAMEMODE_CREATE_DATA fieldModeRecord(const FieldModeRequest& request, GameModeBa
                            request.battleFlags[1], request.battleFlags[2]);
             return data;
         }
+        case FieldModeRequest::kSetCalendarMenu: {
+            GAMEMODE_CREATE_DATA data;
+            data.setCalendarMenu(request.variant, request.calendar[0], request.calendar[1],
+                                 request.calendar[2]);
+            return data;
+        }
         case FieldModeRequest::kTypeConstructor:
             break;
     }

@@ -70,6 +70,16 @@ FieldModeRequest libraryPage(std::int32_t first) {
     for (std::int32_t i = 0; i < 4; ++i) r.libraryPage[i] = first + i;
     return r;
 }
+FieldModeRequest calendar(std::int32_t variant, std::int32_t a, std::int32_t b, std::int32_t c) {
+    FieldModeRequest r;
+    r.type = GAME_MODE_TYPE_INFO_CALENDAR_MENU;
+    r.form = FieldModeRequest::kSetCalendarMenu;
+    r.variant = variant;
+    r.calendar[0] = a;
+    r.calendar[1] = b;
+    r.calendar[2] = c;
+    return r;
+}
 FieldModeRequest saving() {
     FieldModeRequest r;
     r.type = GAME_MODE_TYPE_INFO_SAVELOAD;
@@ -112,6 +122,8 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
     page.addLibraryPage(LibraryPageRequest{{3, 4, 5, 6}});
     GAMEMODE_CREATE_DATA board(GAME_MODE_TYPE_INFO_QUEST);
     board.subject = 0x4321;
+    GAMEMODE_CREATE_DATA evening;
+    evening.setCalendarMenu(2, 0, 7, 30);
     FieldModeRequest boardRequest = typed(GAME_MODE_TYPE_INFO_QUEST);
     boardRequest.subject = 0x4321;
     const Case cases[] = {
@@ -128,6 +140,7 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
         {"delivery", delivery(0x5678), handIn},
         {"encyclopedia page", libraryPage(3), page},
         {"quest board with the counter's record", boardRequest, board},
+        {"calendar menu with its time target", calendar(2, 0, 7, 30), evening},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +158,9 @@ TEST(FieldModeRecordTest, EachRequestBecomesTheRecordOfItsConstructorOrSetter) {
         for (std::size_t i = 0; i < got.libraryPages.size(); ++i)
             for (int w = 0; w < 4; ++w)
                 EXPECT_EQ(got.libraryPages[i].words[w], c.expected.libraryPages[i].words[w]);
+        EXPECT_EQ(got.calendarA, c.expected.calendarA);
         EXPECT_EQ(got.calendarB, c.expected.calendarB) << "reset as every record is";
+        EXPECT_EQ(got.calendarC, c.expected.calendarC);
     }
 }
 
@@ -239,10 +254,11 @@ TEST_F(FieldScreenTest, TheScreensJoinTheFieldsGroupWithTheRecordsArguments) {
 }
 
 TEST_F(FieldScreenTest, CancelClosesEachStandInAndTheFieldWithItsStateStays) {
-    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU,     GAME_MODE_TYPE_INFO_TOWNMAP,
-                                  GAME_MODE_TYPE_INFO_MIX,      GAME_MODE_TYPE_INFO_DOLLMAKE,
-                                  GAME_MODE_TYPE_INFO_SHOP,     GAME_MODE_TYPE_INFO_QUEST,
-                                  GAME_MODE_TYPE_INFO_DELIVERY, GAME_MODE_TYPE_INFO_LIBRARY};
+    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU,         GAME_MODE_TYPE_INFO_TOWNMAP,
+                                  GAME_MODE_TYPE_INFO_MIX,          GAME_MODE_TYPE_INFO_DOLLMAKE,
+                                  GAME_MODE_TYPE_INFO_SHOP,         GAME_MODE_TYPE_INFO_QUEST,
+                                  GAME_MODE_TYPE_INFO_DELIVERY,     GAME_MODE_TYPE_INFO_LIBRARY,
+                                  GAME_MODE_TYPE_INFO_CALENDAR_MENU};
     FMStateCore* states = FMStateCore::instance();
     for (const std::int32_t type : types) {
         SCOPED_TRACE("type " + std::to_string(type));
@@ -251,6 +267,7 @@ TEST_F(FieldScreenTest, CancelClosesEachStandInAndTheFieldWithItsStateStays) {
         if (type == GAME_MODE_TYPE_INFO_SHOP) request = shop(-1, 0);
         if (type == GAME_MODE_TYPE_INFO_DELIVERY) request = delivery(0);
         if (type == GAME_MODE_TYPE_INFO_LIBRARY) request = libraryPage(0);
+        if (type == GAME_MODE_TYPE_INFO_CALENDAR_MENU) request = calendar(2, 0, 7, 30);
         fieldModeLink().requestModeNow(request);
         ASSERT_EQ(fieldGroup().size(), 2u);
         pad->poll();

@@ -248,12 +248,6 @@ void FMStateCore::requestQuest(std::int32_t charaId) {
 // ---- Recorded until their states come (the shortcut and the use items have theirs)
 // ------------------------------------------------------------
 
-void FMStateCore::requestPresent(std::int32_t charaId) { record("requestPresent", {charaId}); }
-
-void FMStateCore::requestPresentReturn(std::int32_t person, std::int32_t value) {
-    record("requestPresentReturn", {person, value});
-}
-
 // The delivery, the clip list and the shop's replenishment have their states.
 void FMStateCore::requestNpcDelivery(const FieldNpcMessage* deliveryEntry) {
     record("requestNpcDelivery", {deliveryEntry != nullptr ? deliveryEntry->mesTag : -1});
@@ -274,19 +268,6 @@ void FMStateCore::requestClip() {
 void FMStateCore::requestShopAutoRep() {
     record("requestShopAutoRep", {});
     push(new FMStateShopAutoRep());
-}
-
-void FMStateCore::requestReadBook(std::int32_t value) { record("requestReadBook", {value}); }
-
-void FMStateCore::requestRecipeIdeaProcess() { record("requestRecipeIdeaProcess", {}); }
-
-void FMStateCore::requestCalendar(std::int32_t gimmickId) {
-    record("requestCalendar", {gimmickId});
-}
-
-void FMStateCore::requestCalendarWithTime(std::int32_t kind, std::int32_t hours,
-                                          std::int32_t minutes) {
-    record("requestCalendarWithTime", {kind, hours, minutes});
 }
 
 void FMStateCore::requestCollapse() {
@@ -352,6 +333,10 @@ void FMStateCore::requestUseItemReturn(const FMUseItemRecord& record) {
 
 void FMStateCore::requestUseItemAliveCart(const FMUseItemRecord& record) {
     this->record("requestUseItemAliveCart", stateRequestUseItemWords(record));
+    auto* state = new FMStateUseItemAliveCart();
+    if (state == nullptr) return;
+    state->uses.push_back(record);
+    push(state);
 }
 
 void FMStateCore::requestUseItemClearDrop(const FMUseItemRecord& record) {

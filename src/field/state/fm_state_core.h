@@ -226,9 +226,11 @@ public:
     void requestClip();
     void requestShopAutoRep();
 
-    // Recorded until their states come.
+    // A present for the friend (type 0) and her return present from the collect tag (type 0);
+    // book reading at home (type 36) and the recipe-idea announcement (type 0); the calendar
+    // from its gimmick, asking first (type 45), or at once with the time to wait.
     void requestPresent(std::int32_t charaId);
-    void requestPresentReturn(std::int32_t person, std::int32_t value);
+    void requestPresentReturn(std::int32_t collectTag, std::int32_t friendIndex);
     void requestReadBook(std::int32_t value);
     void requestRecipeIdeaProcess();
     void requestCalendar(std::int32_t gimmickId);
@@ -237,8 +239,7 @@ public:
     // which is also the return destination's value.
     void requestCollapse();
     // The travel gate (type 39) from the map, direct when flag is not 0; the use-item states,
-    // each over a copy of the record (the return item from the current map; the living cart is
-    // recorded only).
+    // each over a copy of the record (the return item from the current map).
     void requestShortcut(std::int32_t map, std::int32_t flag);
     void requestUseItemUprate(const FMUseItemRecord& record);
     void requestUseItemTent(const FMUseItemRecord& record);

@@ -312,7 +312,7 @@ TEST_F(FieldStateStack, TheForcedEncounterIsRefusedOutsideFreeWalkingAndTheEnvel
 TEST_F(FieldStateStack, RecordedRequestsKeepTheCountAndTheLastArguments) {
     EXPECT_EQ(core->lastRequest("requestReadBook"), nullptr);
     EXPECT_EQ(core->requestCount("requestReadBook"), 0);
-    for (std::int32_t i = 0; i < 1000; ++i) core->requestReadBook(i);
+    for (std::int32_t i = 0; i < 1000; ++i) core->record("requestReadBook", {i});
     ASSERT_NE(core->lastRequest("requestReadBook"), nullptr);
     EXPECT_EQ(core->requestCount("requestReadBook"), 1000);
     EXPECT_EQ(core->lastRequest("requestReadBook")->args, (std::vector<std::int32_t>{999}));
@@ -323,9 +323,14 @@ TEST_F(FieldStateStack, RecordedRequestsKeepTheCountAndTheLastArguments) {
     core->requestUseItemAliveCart(item);
     EXPECT_EQ(core->lastRequest("requestUseItemAliveCart")->args,
               (std::vector<std::int32_t>{359, 1, 4, 1, 1}));
+    ASSERT_EQ(core->depth(), 1u) << "the cart's state";
+    core->popTop();
     core->requestCalendarWithTime(0, 6, 30);
     EXPECT_EQ(core->lastRequest("requestCalendarWithTime")->args,
               (std::vector<std::int32_t>{0, 6, 30}));
+    ASSERT_EQ(core->depth(), 1u) << "the calendar's state";
+    EXPECT_EQ(core->getCurrentStateType(), FMStateCore::kTypeCalendar);
+    core->popTop();
     core->requestClip();
     core->requestTalk(12);
     core->requestPresent(7);

@@ -447,23 +447,7 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndPushTheirStates)
     pickups[0].item = item(1);
     pickups[1].item = item(5);
     pickups[1].count = 3;
-    struct Case {
-        const char* kind;
-        std::function<void()> request;
-        std::vector<std::int32_t> args;
-    };
-    const Case cases[] = {
-        {"requestCalendar", [&] { states->requestCalendar(4); }, {4}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        c.request();
-        ASSERT_NE(states->lastRequest(c.kind), nullptr);
-        EXPECT_EQ(states->requestCount(c.kind), 1);
-        EXPECT_EQ(states->lastRequest(c.kind)->args, c.args);
-        EXPECT_EQ(states->depth(), 1u) << "recorded only";
-    }
-    // The scene and message gimmicks' requests are recorded and push their states.
+    // The scene, message and calendar gimmicks' requests are recorded and push their states.
     struct Pushed {
         const char* kind;
         std::function<void()> request;
@@ -491,6 +475,7 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndPushTheirStates)
          [&] { states->requestGimmickMessageFlag(4, 12, 9); },
          {4, 12, 9},
          FMStateCore::kTypeGimmickMessage},
+        {"requestCalendar", [&] { states->requestCalendar(4); }, {4}, FMStateCore::kTypeCalendar},
     };
     for (const Pushed& c : pushed) {
         SCOPED_TRACE(c.kind);

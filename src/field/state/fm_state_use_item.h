@@ -5,18 +5,25 @@
 // effect pair and, when it leaves, limits the enemies' notice range for the item's hours; the
 // tent (type 0, so the position triggers still fire above it) blacks out, advances the clock,
 // turns the camera behind the player, runs "sleepWellTent", blacks out again and shows the
-// minimap again. Every one of them, the tent included, gives the player back to the pad and
-// resumes the brains when it leaves. Game thread only.
+// minimap again; the living cart (type 53, 0 when it ends after one message) sends stacks
+// marked in a list of the basket to the temporary container. Every one of them, the tent
+// included, gives the player back to the pad and resumes the brains when it leaves. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "field/state/fm_state_core.h"
 #include "field/world/fm_world.h"
 
+class Balloon;
+class BalloonSelect;
 class Contrast;
 class FMPlayer;
+class ItemInfo;
+class ItemSelect;
 namespace mgfx {
 class IMemoryAllocator;
 }
@@ -142,4 +149,93 @@ private:
     UtilMode<FMStateUseItemTent>* m_mode = nullptr;  // owned; default heap, object tag
     Contrast* m_overlay = nullptr;                   // owned
     std::int32_t m_restHours = 0;
+};
+
+// The living cart: the basket's stacks (its Important ones included) listed; up to the limit
+// marked, each sent whole to the temporary container, the number of marked entries announced.
+// The limit is the cart's carrying power (action 333), or the container's free slots, announced
+// by a warning first, when those are fewer than both the power and the basket's entries. A
+// stack the container has no room for stays in the basket, unmarked. An empty basket, a cart
+// without power or a full container end the state after one message, without the list.
+// Cancelling the list asks whether to quit without sending (the cart is used up either way).
+class FMStateUseItemAliveCart : public FMIState {
+public:
+    enum Step : std::int32_t {
+        kWarning = 0,
+        kChoose = 1,
+        kSend = 2,
+        kNothing = 3,
+        kNoRoom = 4,
+        kQuit = 5,
+    };
+    static constexpr std::int32_t kCapacityAction = 333;
+    static constexpr std::int32_t kListKind = 4;
+    static constexpr std::int32_t kMarkMode = 2;
+    static constexpr std::int32_t kListX = 45;
+    static constexpr std::int32_t kListY = 180;
+    static constexpr std::int32_t kChoiceStyle = 2;
+
+    static constexpr const char* kWarningText =
+        "Insufficient capacity at destination, moved number will be limited.";
+    static constexpr const char* kSentFormat = "%d items sent.";
+    static constexpr const char* kNothingText = "No selectable items.";
+    static constexpr const char* kNoRoomText = "No space in destination.";
+    static constexpr const char* kQuitText =
+        "Living Cart already used, quit without sending anything?";
+
+    // Takes the basket's stacks.
+    FMStateUseItemAliveCart();
+    ~FMStateUseItemAliveCart() override;
+    FMStateUseItemAliveCart(const FMStateUseItemAliveCart&) = delete;
+    FMStateUseItemAliveCart& operator=(const FMStateUseItemAliveCart&) = delete;
+
+    bool input(float dt) override;
+    bool update(float dt) override;
+    bool draw() override;
+    void begin() override;
+
+    // One plain system-text page in a new balloon (replacing the one shown); the list hidden.
+    void showMessage(const std::string& text);
+
+    std::int32_t step() const;
+    // What the list lets the player mark; 0 before the list exists.
+    std::int32_t limit() const { return m_limit; }
+    const std::vector<vantor::ItemRef>& basketItems() const { return m_basketItems; }
+    ItemSelect* select() const { return m_select; }
+    ItemInfo* info() const { return m_info; }
+    Balloon* balloon() const { return m_balloon; }
+    BalloonSelect* choice() const { return m_choice; }
+
+    std::vector<FMUseItemRecord> uses;
+
+private:
+    void enterWarning();
+    std::int32_t updateWarning(float dt);
+    void enterChoose();
+    std::int32_t updateChoose(float dt);
+    void enterSend();
+    std::int32_t updateSend(float dt);
+    void enterNothing();
+    std::int32_t updateNothing(float dt);
+    void enterNoRoom();
+    std::int32_t updateNoRoom(float dt);
+    void enterQuit();
+    std::int32_t updateQuit(float dt);
+    void drawWorld();
+
+    bool balloonClosing() const;
+    void deleteBalloon();
+    void deleteChoice();
+    // Every marked stack into the temporary container, the refused ones unmarked, then the
+    // marked ones out of the basket.
+    void send();
+
+    mgfx::IMemoryAllocator* m_heap = nullptr;
+    UtilMode<FMStateUseItemAliveCart>* m_mode = nullptr;  // owned; default heap, object tag
+    std::vector<vantor::ItemRef> m_basketItems;
+    ItemSelect* m_select = nullptr;     // owned
+    ItemInfo* m_info = nullptr;         // owned
+    Balloon* m_balloon = nullptr;       // owned
+    BalloonSelect* m_choice = nullptr;  // owned
+    std::int32_t m_limit = 0;
 };

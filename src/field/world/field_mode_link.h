@@ -15,19 +15,20 @@ struct BtlReturn;
 
 // A game mode a field state opens over the field, which the field mode turns into its request
 // record: the type with the type constructor (the variant word set, the field mode as the caller
-// when asked), or the default record with the synthesis, save/load, shop, delivery or
-// encyclopedia-page setter. The mode joins
-// the layer's top group (the field's, which goes on running and drawing below it), or with
-// ownGroup goes into a group of its own above it (a screen that leaves by popping its group).
+// when asked), or the default record with the synthesis, save/load, shop, delivery,
+// encyclopedia-page, battle or calendar-menu setter. The mode joins the layer's top group (the
+// field's, which goes on running and drawing below it), or with ownGroup goes into a group of its
+// own above it (a screen that leaves by popping its group).
 struct FieldModeRequest {
     enum Form : std::int32_t {
         kTypeConstructor,
         kSetMix,
         kSetSaveLoad,
-        kSetShop,      // type 18: shopId and the person's record as subject
-        kSetDelivery,  // type 20: the delivery entry as subject
-        kLibraryPage,  // type 7: one page request of libraryPage
-        kSetBattle,    // type 1: the encounter, the result record and the three battle flags
+        kSetShop,          // type 18: shopId and the person's record as subject
+        kSetDelivery,      // type 20: the delivery entry as subject
+        kLibraryPage,      // type 7: one page request of libraryPage
+        kSetBattle,        // type 1: the encounter, the result record and the three battle flags
+        kSetCalendarMenu,  // type 17: the variant word and the three calendar words
     };
     // The field mode's own layer.
     static constexpr std::int32_t kOwnLayer = -1;
@@ -52,6 +53,8 @@ struct FieldModeRequest {
     void* encounter = nullptr;
     BtlReturn* battleReturn = nullptr;
     bool battleFlags[3] = {false, false, false};
+    // The setCalendarMenu words after the variant (the time target of the direct menu).
+    std::int32_t calendar[3] = {0, 0, 0};
 };
 
 // What a map-link destination (kind, id, value) resolves to: the mode type of its request

@@ -1,9 +1,8 @@
-// Provisional: what the field world asks of the save data, the party, the friendship and the
-// recipe-idea layers where those rules are not built yet: the home flags and counter, the home
-// slots' restore, the first-play flags of the music, the due return present, the shop
-// replenish, the container check's items, the map-228 counter, the last field entry, the party
-// members' field-entry refresh and the recipe-idea flags. Plain state that tests set and read;
-// every call is counted. Game thread only.
+// Provisional: what the field world asks of the save data, the party and the recipe-idea layers
+// where those rules are not built yet: the home flags and counter, the home slots' restore, the
+// first-play flags of the music, the shop replenish, the container check's items, the map-228
+// counter, the last field entry, the party members' field-entry refresh and the recipe-idea
+// flags. Plain state that tests set and read; every call is counted. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +11,6 @@
 
 struct FieldWorldHooks {
     // Answers the world reads (tests set them).
-    std::int32_t duePresentPerson = -1;  // the person whose return present is due
-    std::int32_t duePresentValue = -1;
     bool replenishDue = false;
     std::int32_t containerItemsToGiveUp = 0;
     bool recipeIdeaNewResult = false;

@@ -112,6 +112,9 @@ public:
     bool changeMap(std::int32_t mapIndex);
     void buildMap(std::int32_t mapIndex);
     void onEnterHomeMap();
+    // Every map entry without queued program events: the friendship rules' return present (the
+    // friend in presentPerson, its collect tag in presentValue), armed when there is one.
+    void pickReturnPresent();
     // The party panel shown or hidden for the current map, as on map entry.
     void refreshPartyPanel();
 
@@ -143,6 +146,8 @@ public:
     // With a non-empty item-use queue: the use-item state of the first record's item (356..360;
     // another id starts nothing), and the whole queue emptied.
     bool pollUseItemRequest();
+    // On map 0 with a return present armed: its state (collect tag, friend). Always disarms, so a
+    // return due on entering another map is dropped.
     bool pollPresentReturnRequest();
     bool pollRecipeIdeaLearnRequest();
     bool pollRecipeIdeaRequest();
@@ -185,6 +190,7 @@ public:
     std::int32_t overrideMap = -1;
     std::int32_t overrideAreaKind = -1;
     bool calendarHudSet = false;  // field 18: set by reset when the calendar HUD exists
+    // The due return present: the friend index and the collect tag (-1 none).
     std::int32_t presentPerson = -1;
     std::int32_t presentValue = -1;
     std::int32_t encounterGroup = -1;

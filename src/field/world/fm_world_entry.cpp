@@ -9,6 +9,7 @@
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_controller.h"
 #include "data/items/item_box.h"
+#include "data/party/friendship.h"
 #include "event/chara/chara_registry.h"
 #include "field/chara/collect_level.h"
 #include "field/chara/fm_animation_core.h"
@@ -269,6 +270,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
     }
     chooseMusic = true;
     if (map == kEntryHomeMap) onEnterHomeMap();
+    if (m_programEvents.empty()) pickReturnPresent();
     if (eventRunning) {
         if (FMSoundCore* sound = FMSoundCore::instance()) sound->setEnabled(false);
         note("sound disabled");
@@ -333,12 +335,15 @@ void FMWorld::onEnterHomeMap() {
     containerCheckArmed = true;
     autoReplenishCheckArmed = true;
     recipeIdeaCheckArmed = true;
-    if (m_programEvents.empty()) {
-        presentPerson = hooks.duePresentPerson;
-        presentValue = hooks.duePresentValue;
-        if (presentPerson != -1) presentCheckArmed = true;
-    }
     note("home map arrival");
+}
+
+void FMWorld::pickReturnPresent() {
+    presentValue = vantor::FriendshipManager().pickReturnGift(presentPerson);
+    presentCheckArmed = presentValue != -1;
+    if (presentCheckArmed)
+        fieldTrace("field present return due " + std::to_string(presentPerson) + " tag " +
+                   std::to_string(presentValue));
 }
 
 void FMWorld::writeCurrentMapRecord() {

@@ -4,6 +4,7 @@
 // panel's map rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_controller.h"
+#include "data/party/friendship.h"
+#include "data/party/party_services.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
@@ -21,6 +24,7 @@
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
+#include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_portal_core.h"
@@ -242,36 +246,100 @@ TEST_F(WorldEntryTest, TheShortcutFlagRebuildsTheShortcutMapInUse) {
     EXPECT_EQ(fieldWorldHooks().map228Resets, 3);
 }
 
-TEST_F(WorldEntryTest, EveryArrivalHomeArmsTheChecksAndThePresentWaitsForProgramEvents) {
-    fieldWorldHooks().duePresentPerson = 4;
-    fieldWorldHooks().duePresentValue = 9;
+// The friendship rules' view of the save data: friend 4 was given a present long ago and is
+// due a return present.
+class DueFriendServices : public vantor::PartySaveServices {
+public:
+    float friendshipPoint(std::int32_t f) override { return f == kFriend ? 40.0f : 0.0f; }
+    bool isFriendGiftPresented(std::int32_t f) override { return f == kFriend; }
+    std::int32_t friendGiftDay(std::int32_t) override { return 0; }
+    std::int32_t returnGiftDay() override { return -1; }
+    std::int32_t calendarDay() override { return 10; }
+    std::int32_t timeZone() override { return 0; }
+    static constexpr std::int32_t kFriend = 4;
+    static constexpr std::int32_t kTag = 77;
+};
+
+class WorldReturnPresentTest : public WorldEntryTest {
+protected:
+    void SetUp() override {
+        WorldEntryTest::SetUp();
+        vantor::FriendshipData::destroy();
+        vantor::FriendReturnRow& row =
+            *vantor::FriendshipData::instance().friendReturnRow(DueFriendServices::kFriend);
+        row[0] = {DueFriendServices::kTag, 10, 100, 0};
+        for (std::size_t i = 1; i < row.size(); ++i) row[i] = {0, 1000, 100, 0};
+        vantor::setPartySaveServices(&friends);
+    }
+    void TearDown() override {
+        vantor::setPartySaveServices(nullptr);
+        vantor::FriendshipData::destroy();
+        WorldEntryTest::TearDown();
+    }
+    DueFriendServices friends;
+};
+
+TEST_F(WorldEntryTest, EveryArrivalHomeArmsTheChecks) {
     FMWorld& w = makeWorld();
     ASSERT_TRUE(w.changeMap(0));
     EXPECT_TRUE(w.containerCheckArmed);
     EXPECT_TRUE(w.autoReplenishCheckArmed);
     EXPECT_TRUE(w.recipeIdeaCheckArmed);
-    EXPECT_TRUE(w.presentCheckArmed);
-    EXPECT_EQ(w.presentPerson, 4);
-    EXPECT_EQ(w.presentValue, 9);
+    EXPECT_FALSE(w.presentCheckArmed) << "no friend is due a return present";
+    EXPECT_EQ(w.presentValue, -1);
     EXPECT_EQ(fieldWorldHooks().homeCounter, 10);
     EXPECT_EQ(fieldWorldHooks().homeSlotRestores, 1);
     EXPECT_EQ(fieldWorldHooks().partyFieldEntryRefreshes, 0) << "not on the home map";
 
     w.containerCheckArmed = w.autoReplenishCheckArmed = w.recipeIdeaCheckArmed = false;
-    w.presentCheckArmed = false;
-    w.presentPerson = -1;
     w.queueProgramEvent(40);
     ASSERT_TRUE(w.changeMap(0));
     EXPECT_TRUE(w.containerCheckArmed);
     EXPECT_TRUE(w.autoReplenishCheckArmed);
     EXPECT_TRUE(w.recipeIdeaCheckArmed);
-    EXPECT_FALSE(w.presentCheckArmed) << "a program event waits";
-    EXPECT_EQ(w.presentPerson, -1);
     EXPECT_EQ(fieldWorldHooks().homeSlotRestores, 2);
     // Leaving home disarms nothing.
     registerPlain();
     ASSERT_TRUE(w.changeMap(kPlainMap));
     EXPECT_TRUE(w.containerCheckArmed);
+}
+
+TEST_F(WorldReturnPresentTest, EveryEntryPicksTheReturnPresentAndOnlyMapZerosFirstPollGivesIt) {
+    FMWorld& w = makeWorld();
+    registerPlain();
+    // Due on entering another map: picked there, dropped by the first poll.
+    ASSERT_TRUE(w.changeMap(kPlainMap));
+    EXPECT_TRUE(w.presentCheckArmed);
+    EXPECT_EQ(w.presentPerson, DueFriendServices::kFriend);
+    EXPECT_EQ(w.presentValue, DueFriendServices::kTag);
+    EXPECT_NE(
+        std::find(traceLines().begin(), traceLines().end(), "field present return due 4 tag 77"),
+        traceLines().end());
+    EXPECT_FALSE(w.pollPresentReturnRequest());
+    EXPECT_FALSE(w.presentCheckArmed);
+    EXPECT_EQ(states->depth(), 0u);
+    EXPECT_EQ(states->requestCount("requestPresentReturn"), 0);
+
+    // Entered on map 0: the first poll pushes the state with (tag, friend), the next nothing.
+    ASSERT_TRUE(w.changeMap(0));
+    ASSERT_TRUE(w.presentCheckArmed);
+    EXPECT_TRUE(w.pollPresentReturnRequest());
+    EXPECT_FALSE(w.pollPresentReturnRequest());
+    ASSERT_NE(states->lastRequest("requestPresentReturn"), nullptr);
+    EXPECT_EQ(states->lastRequest("requestPresentReturn")->args,
+              (std::vector<std::int32_t>{DueFriendServices::kTag, DueFriendServices::kFriend}));
+    EXPECT_EQ(states->requestCount("requestPresentReturn"), 1);
+    ASSERT_EQ(states->depth(), 1u);
+    EXPECT_STREQ(states->top()->className(), "FMStatePresentReturn");
+    EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeNormal);
+
+    // A queued program event keeps the pick off.
+    w.presentValue = -1;
+    w.queueProgramEvent(40);
+    ASSERT_TRUE(w.changeMap(0));
+    EXPECT_FALSE(w.presentCheckArmed);
+    EXPECT_EQ(w.presentValue, -1);
+    EXPECT_FALSE(w.pollPresentReturnRequest());
 }
 
 TEST_F(WorldEntryTest, TheKeepMusicCommandSuppressesOneMusicChoice) {

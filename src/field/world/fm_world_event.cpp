@@ -576,11 +576,11 @@ bool FMWorld::pollUseItemRequest() {
 }
 
 bool FMWorld::pollPresentReturnRequest() {
-    if (getFieldMapId() != kEventHomeMap || !presentCheckArmed) return false;
+    const bool due = presentCheckArmed && presentValue != -1 && getFieldMapId() == kEventHomeMap;
     presentCheckArmed = false;
-    if (presentPerson == -1) return false;
-    if (FMStateCore* states = FMStateCore::instance())
-        states->requestPresentReturn(presentPerson, presentValue);
+    FMStateCore* states = FMStateCore::instance();
+    if (!due || states == nullptr) return false;
+    states->requestPresentReturn(presentValue, presentPerson);
     return true;
 }
 

@@ -411,7 +411,7 @@ TEST_F(WorldEventTest, UseItemRequestsPushTheirStateAndEveryPollEmptiesTheQueue)
     const Case cases[] = {{356, "requestUseItemUprate", "FMStateUseItemUprate"},
                           {357, "requestUseItemTent", "FMStateUseItemTent"},
                           {358, "requestUseItemReturn", "FMStateUseItemReturn"},
-                          {359, "requestUseItemAliveCart", nullptr},
+                          {359, "requestUseItemAliveCart", "FMStateUseItemAliveCart"},
                           {360, "requestUseItemClearDrop", "FMStateUseItemClearDrop"},
                           {361, nullptr, nullptr},
                           {0, nullptr, nullptr}};
@@ -446,17 +446,19 @@ TEST_F(WorldEventTest, UseItemRequestsPushTheirStateAndEveryPollEmptiesTheQueue)
 TEST_F(WorldEventTest, TheHomeChecksDisarmAsTheirPollsSay) {
     FMWorld& w = makeWorld();
     ASSERT_TRUE(w.changeMap(0));
-    // The present: disarmed whether or not somebody's present is due.
+    // The present: disarmed whether or not a collect tag is due; the state gets (tag, friend).
     w.presentCheckArmed = true;
-    w.presentPerson = -1;
+    w.presentPerson = 4;
+    w.presentValue = -1;
     EXPECT_FALSE(w.pollPresentReturnRequest());
     EXPECT_FALSE(w.presentCheckArmed);
     w.presentCheckArmed = true;
-    w.presentPerson = 4;
     w.presentValue = 2;
     EXPECT_TRUE(w.pollPresentReturnRequest());
     EXPECT_FALSE(w.presentCheckArmed);
-    EXPECT_EQ(states->lastRequest("requestPresentReturn")->args, (std::vector<std::int32_t>{4, 2}));
+    EXPECT_EQ(states->lastRequest("requestPresentReturn")->args, (std::vector<std::int32_t>{2, 4}));
+    EXPECT_FALSE(w.pollPresentReturnRequest()) << "once";
+    EXPECT_EQ(states->requestCount("requestPresentReturn"), 1);
     // Auto-replenish: armed until a replenish is due.
     w.autoReplenishCheckArmed = true;
     EXPECT_FALSE(w.pollShopAutoRepRequest());
@@ -485,17 +487,19 @@ TEST_F(WorldEventTest, TheHomeChecksDisarmAsTheirPollsSay) {
     EXPECT_TRUE(w.pollRecipeIdeaLearnRequest());
     EXPECT_EQ(states->requestCount("requestRecipeIdea"), 1);
 
-    // Away from home every check stays armed.
+    // Away from home the other checks stay armed; a return present due there is dropped.
     registerPlain();
     ASSERT_TRUE(w.changeMap(kPlainMap));
     w.presentCheckArmed = w.autoReplenishCheckArmed = w.containerCheckArmed = true;
     w.recipeIdeaCheckArmed = true;
+    w.presentValue = 2;
     EXPECT_FALSE(w.pollPresentReturnRequest());
     EXPECT_FALSE(w.pollShopAutoRepRequest());
     EXPECT_FALSE(w.pollThrowContainerRequest());
     EXPECT_FALSE(w.pollRecipeIdeaLearnRequest());
-    EXPECT_TRUE(w.presentCheckArmed && w.autoReplenishCheckArmed && w.containerCheckArmed &&
-                w.recipeIdeaCheckArmed);
+    EXPECT_TRUE(w.autoReplenishCheckArmed && w.containerCheckArmed && w.recipeIdeaCheckArmed);
+    EXPECT_FALSE(w.presentCheckArmed);
+    EXPECT_EQ(states->requestCount("requestPresentReturn"), 1);
 }
 
 TEST_F(WorldEventTest, TheCalendarWaitsUntilPeriodZero) {
