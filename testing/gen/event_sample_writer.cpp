@@ -1,4 +1,4 @@
-// Writes the scripts and one-page message files of events 1, 3, 4, 192, 193, 194 and 921, the
+// Writes the scripts and one-page message files of events 1, 3, 4, 192, 193, 194, 916 and 921, the
 // scripts of events 2 and 5 and the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
@@ -76,6 +76,18 @@ constexpr std::int32_t kRainEventWait = 50;  // hundredths
 // along z = 0 and x = 10, and the run's other steps; 5 m below to 5 m above the ground.
 constexpr std::int32_t kRainEventBox[6] = {-400, -500, -800, 0, 500, -400};
 
+// Event 916, the friend's return present: one page, then the choice of group 0 ("Yes" 0,
+// "No" 1, cancel as "No"); work flag 10 answers 1 for "Yes", 0 for "No".
+constexpr const char* kReturnPresentScriptPath = "event/XG09/EVENT_XG09_100.ebd";
+constexpr const char* kReturnPresentMessagePath = "event/XG09/EVENT_MESSAGE_XG09_100.ebm";
+constexpr const char* kReturnPresentText =
+    "I found something for you on my way.\nWill you take it?";
+constexpr std::int32_t kModeSetSelect = 2;  // the balloon and the choice list
+constexpr std::int32_t kLabel = 0x75000003;
+constexpr std::int32_t kJumpTo = 0x75000005;
+constexpr std::int32_t kJumpByVariable = 0x75000008;
+constexpr std::int32_t kChoice = 0x7500001A;
+constexpr std::int32_t kReturnAnswerFlag = 10;
 // Event 921, the workshop's welcome, which the return home starts once: the balloon mode, one
 // page, party members 1 and 2 joining the formation, the end word.
 constexpr std::int32_t kWelcomeEvent = 921;
@@ -128,6 +140,25 @@ EventScript welcomeEventScript() {
         eventWords({eventCommand(kOpenEventModeSet, {1}), eventCommand(kShowBalloonPage, {0}),
                     eventCommand(kWaitBalloon), eventCommand(kPartyJoin, {1}),
                     eventCommand(kPartyJoin, {2}), eventEnd()});
+    script.sequences.push_back(sequence);
+    return script;
+}
+
+// The return present's question: the page, the choice into event variable 0, then work flag 10
+// by the answer.
+EventScript returnPresentEventScript() {
+    constexpr std::int32_t kYes = 10;
+    constexpr std::int32_t kNo = 11;
+    constexpr std::int32_t kDone = 12;
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands = eventWords(
+        {eventCommand(kOpenEventModeSet, {kModeSetSelect}), eventCommand(kShowBalloonPage, {0}),
+         eventCommand(kWaitBalloon), eventCommand(kChoice, {0, 0, 1, 1}),
+         eventCommand(kJumpByVariable, {kYes, 0}), eventCommand(kLabel, {kYes}),
+         eventCommand(kSetEventFlag, {kReturnAnswerFlag, 1}), eventCommand(kJumpTo, {kDone}),
+         eventCommand(kLabel, {kNo}), eventCommand(kSetEventFlag, {kReturnAnswerFlag, 0}),
+         eventCommand(kLabel, {kDone}), eventEnd()});
     script.sequences.push_back(sequence);
     return script;
 }
@@ -297,6 +328,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {std::string("Event/") + kFieldEventScriptPath, eventScriptFile(fieldEventScript())},
         {std::string("Event/") + kFieldEventMessagePath, messageFile(kFieldEventText)},
         {std::string("Event/") + kRainEventScriptPath, eventScriptFile(rainEventScript())},
+        {std::string("Event/") + kReturnPresentScriptPath,
+         eventScriptFile(returnPresentEventScript())},
+        {std::string("Event/") + kReturnPresentMessagePath, messageFile(kReturnPresentText)},
         {std::string("Event/") + kWelcomeScriptPath, eventScriptFile(welcomeEventScript())},
         {std::string("Event/") + kWelcomeMessagePath, messageFile(kWelcomeText)},
         {std::string("Event/") + kBakerTalkAfterScriptPath, eventScriptFile(onePageEventScript())},

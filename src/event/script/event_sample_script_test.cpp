@@ -42,5 +42,19 @@ TEST_F(EventSampleScriptTest, EventTwoWaitsThenEntersTheFirstFieldMapAndReloadsI
                                    z64test::eventCommand(0x7100000b), z64test::eventEnd()}));
 }
 
+// The events of the workshop stand at the paths the index gives them, with their message files:
+// the baker's and the friend's after-talk events, the shy apprentice's talk, the friend's return
+// present and the welcome.
+TEST_F(EventSampleScriptTest, TheWorkshopsEventsLieWhereTheIndexPutsThem) {
+    for (const int index : {192, 193, 194, 916, 921}) {
+        SCOPED_TRACE(index);
+        for (const char* path : {getEventScriptPath(index), getEventMessagePath(index)}) {
+            ASSERT_NE(path, nullptr);
+            EXPECT_FALSE(z64test::readKnownAnswer(std::string("sample-data/Event/") + path).empty())
+                << path;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace event_sample_script_test
