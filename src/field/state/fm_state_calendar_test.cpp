@@ -20,6 +20,7 @@
 #include "data/tables/system_messages.h"
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_trigger_groups.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_world_test_support.h"
 #include "platform/win32/win32.h"
@@ -38,6 +39,9 @@ namespace fm_state_calendar_test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using fm_state_gimmick_test_support::BottomState;
+using fm_state_gimmick_test_support::QuietIndicator;
+using fm_state_gimmick_test_support::StartingBridges;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::int32_t kSleepMix = 0x700000BB;
@@ -74,28 +78,6 @@ public:
     std::set<std::int32_t> open;
     std::vector<FieldModeRequest> requests;
     std::vector<bool> soundsOnAtRequest;
-};
-
-// The current game mode as the trigger sees it: the events asked to start.
-class RecordingBridges : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    bool startEvent(const EventStartParam& param) override {
-        started.push_back(param.eventIndex);
-        return true;
-    }
-    std::vector<std::int32_t> started;
-};
-
-class BottomState : public FMIState {
-public:
-    BottomState() : FMIState("BottomState") {}
-};
-
-class QuietIndicator : public vantor::VNNowLoading {
-public:
-    void update(float) override {}
-    void draw(mgfx::CDX9GraphicsDevice*) override {}
 };
 
 class CalendarTest : public fm_world_test::WorldTest {
@@ -209,7 +191,7 @@ protected:
     QuietIndicator* indicator = new QuietIndicator();  // the framework's
     vantor::VNFramework framework;
     CalendarLink link;
-    RecordingBridges bridges;
+    StartingBridges bridges;
     vantor::jtext_test::ScopedAsciiFontTables fonts;
     std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
     Lines listCalls;

@@ -1,11 +1,12 @@
-// Stand-ins the gimmick states' tests share: a default state whose steps do nothing, a game that
-// starts every event, and the field mode as the states reach it (its runner, the commands it runs
-// at once, the waits it answers). Test-only.
+// Stand-ins the field states' tests share: a default state whose steps do nothing, a bottom state,
+// a quiet loading indicator, a game that starts every event, and the field mode as the states reach
+// it (its runner, the commands it runs at once, the waits it answers). Test-only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "app/framework/now_loading.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "field/state/fm_state_normal.h"
@@ -18,6 +19,20 @@ namespace fm_state_gimmick_test_support {
 class QuietNormalLink : public FMStateNormalLink {
 public:
     bool run(FMNormalStep, float) override { return false; }
+};
+
+// A free-walking state at the bottom of the stack that does nothing.
+class BottomState : public FMIState {
+public:
+    BottomState() : FMIState("BottomState") {}
+};
+
+// A now-loading indicator that draws nothing, given to the framework before any graphics system
+// exists so that no indicator thread starts.
+class QuietIndicator : public vantor::VNNowLoading {
+public:
+    void update(float) override {}
+    void draw(mgfx::CDX9GraphicsDevice*) override {}
 };
 
 // A game that starts every event asked for, keeping their indices.

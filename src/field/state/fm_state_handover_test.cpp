@@ -28,6 +28,7 @@
 #include "field/hud/fm_advertise_core.h"
 #include "field/state/fm_state_core.h"
 #include "field/state/fm_state_dollmake.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/state/fm_state_menu_main.h"
 #include "field/state/fm_state_mix.h"
 #include "field/state/fm_state_save_load.h"
@@ -45,6 +46,9 @@ namespace fm_state_handover_test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using fm_state_gimmick_test_support::BottomState;
+using fm_state_gimmick_test_support::QuietIndicator;
+using fm_state_gimmick_test_support::StartingBridges;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::int32_t kMixAccess = 0x700000A6;
@@ -76,17 +80,6 @@ public:
     std::vector<std::int32_t> savePointMapAtRequest;
 };
 
-// The current game mode as the triggers see it: the events asked to start.
-class RecordingBridges : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    bool startEvent(const EventStartParam& param) override {
-        started.push_back(param.eventIndex);
-        return true;
-    }
-    std::vector<std::int32_t> started;
-};
-
 class RecordingMenu : public EventMenuServices {
 public:
     bool setCalendarHudShown(bool shown) override {
@@ -104,18 +97,6 @@ public:
             words.roster[i] = i < static_cast<std::int32_t>(ids.size()) ? ids[i] : -1;
     }
     vantor::RosterWords words{};
-};
-
-// A free-walking state at the bottom that does nothing, so that no state below turns the sounds on.
-class BottomState : public FMIState {
-public:
-    BottomState() : FMIState("BottomState") {}
-};
-
-class QuietIndicator : public vantor::VNNowLoading {
-public:
-    void update(float) override {}
-    void draw(mgfx::CDX9GraphicsDevice*) override {}
 };
 
 class HandOverTest : public fm_world_test::WorldTest {
@@ -201,7 +182,7 @@ protected:
     QuietIndicator* indicator = new QuietIndicator();  // the framework's
     vantor::VNFramework framework;
     HandOverLink link;
-    RecordingBridges bridges;
+    StartingBridges bridges;
     RecordingMenu menu;
     TestParty party;
 };

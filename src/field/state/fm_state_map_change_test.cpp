@@ -22,12 +22,13 @@
 #include "event/trigger/event_trigger_groups.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
-#include "field/data/fm_data_tweet.h"
 #include "field/data/fm_data_infomation.h"
+#include "field/data/fm_data_tweet.h"
 #include "field/hud/fm_tweet.h"
 #include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_change_world_map.h"
 #include "field/state/fm_state_core.h"
+#include "field/state/fm_state_gimmick_test_support.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_world_test_support.h"
 #include "mix/recipeidea/recipe_idea_state.h"
@@ -44,6 +45,8 @@ namespace fm_state_map_change_test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using fm_state_gimmick_test_support::BottomState;
+using fm_state_gimmick_test_support::QuietIndicator;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::int32_t kPlain = fm_world_test::kPlainMap;
@@ -172,18 +175,6 @@ class RumorQuests : public EventQuestServices {
 public:
     bool rumorPointsAtMap(std::int32_t map) override { return maps.count(map) != 0; }
     std::set<std::int32_t> maps;
-};
-
-class QuietIndicator : public vantor::VNNowLoading {
-public:
-    void update(float) override {}
-    void draw(mgfx::CDX9GraphicsDevice*) override {}
-};
-
-// A free-walking state at the bottom that does nothing.
-class BottomState : public FMIState {
-public:
-    BottomState() : FMIState("BottomState") {}
 };
 
 class MapChangeTest : public fm_world_test::WorldTest {
