@@ -469,8 +469,9 @@ private:
         }
     }
 
-    // A stack of the item (count, and quality when the line gives one) into the basket, the
-    // workshop container or the temporary container, standing for what trips and screens bring.
+    // Count single copies of the item (of the line's quality when it gives one) into the basket,
+    // the workshop container or the temporary container, each in a slot of its own, standing for
+    // what trips and screens bring.
     void putItem(const title_run::Setting& line) {
         vantor::ItemBox* box = &vantor::itemBasket();
         if (line.box == "container") box = &vantor::itemContainer();
@@ -479,8 +480,8 @@ private:
         item.clear();
         item.setItem(line.a);
         if (line.d >= 0) item.quality = static_cast<float>(line.d);
-        item.count = static_cast<std::int16_t>(line.b);
-        if (box->add(item, 1, false) < 0) {
+        std::int32_t stored = 0;
+        if (box->add(item, line.b, false, &stored) < 0 || stored != line.b) {
             problems.push_back("frame " + std::to_string(m_frame) + ": no room for item " +
                                std::to_string(line.a) + " in the " + line.box);
             return;
