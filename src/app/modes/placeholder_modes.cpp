@@ -10,6 +10,7 @@
 #include "app/input/input.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
+#include "save/state/game_clock.h"
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
@@ -102,5 +103,13 @@ bool CancelPlaceholder::update(float) {
         m_cancelled = true;
         requestRemoveType(layer, GAMEMODE_CREATE_DATA(type));
     }
+    return true;
+}
+
+bool CalendarMenu::update(float dt) {
+    const bool wasCancelled = cancelled();
+    static_cast<void>(CancelPlaceholder::update(dt));
+    if (!wasCancelled && cancelled() && mode == 0 && values[1] >= 0 && values[2] >= 0)
+        advanceClock(0, values[1], values[2], kClockGeneral);
     return true;
 }

@@ -147,6 +147,9 @@ public:
     std::int32_t param;
 };
 
+// Leaves on cancel. Opened for the night's rest at home (mode 0 with the hours and minutes to
+// the morning in values 1 and 2), it moves the clock on by them as it leaves, as the rest would:
+// the field asks for it again while the night lasts.
 class CalendarMenu : public CancelPlaceholder {
 public:
     CalendarMenu(GameModeManager* manager, std::int32_t calendarMode, std::int32_t a,
@@ -154,6 +157,7 @@ public:
         : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_CALENDAR_MENU, 0),
           mode(calendarMode),
           values{a, b, c} {}
+    bool update(float dt) override;
     std::int32_t mode;
     std::int32_t values[3];
 };

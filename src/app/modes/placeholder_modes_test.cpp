@@ -26,6 +26,7 @@
 #include "save/modes/clear_save_mode.h"
 #include "save/modes/save_menu_mode.h"
 #include "save/modes/std_save_load.h"
+#include "save/state/game_clock.h"
 #include "save/state/save_item_services.h"
 #include "system/fs/file_system.h"
 #include "system/mgfx/system.h"
@@ -264,6 +265,55 @@ TEST_F(PlaceholderExitTest, HandOverStandInsRemoveOnlyTheirOwnTypeWhenCancelIsPr
             manager->processRequests();
         }
     }
+}
+
+// The calendar stand-in through the factory: only the night's rest (variant 2) moves the clock,
+// by its hours and minutes, once, as it leaves; the asked and the save point's variants leave
+// the clock as it is.
+TEST_F(PlaceholderExitTest, TheCalendarsRestMovesTheClockOnAsItLeaves) {
+    const struct Case {
+        std::int32_t variant;
+        std::int32_t hours;
+        std::int32_t minutes;
+        TimeOfDay after;
+        std::int32_t day;
+    } cases[] = {
+        {2, 7, 1, {5, 1}, 4},     // 22:00 to the morning
+        {2, 3, 59, {1, 59}, 4},   // over midnight, one day on
+        {0, 0, 0, {22, 0}, 3},    // asked at the calendar: nothing
+        {1, 0, 0, {22, 0}, 3},    // the save point's rest menu: nothing
+        {2, -1, 5, {22, 0}, 3},   // a broken wait: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("variant " + std::to_string(c.variant) + ", " + std::to_string(c.hours) +
+                     " h " + std::to_string(c.minutes));
+        setCalendarDay(3);
+        setClockTime(22, 0);
+        manager->requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MASTER_SELECT));
+        manager->processRequests();
+        GAMEMODE_CREATE_DATA data;
+        data.setCalendarMenu(c.variant, 0, c.hours, c.minutes);
+        manager->requestPushGroup(0, data);
+        manager->processRequests();
+        ASSERT_NE(manager->findMode(GAME_MODE_TYPE_INFO_CALENDAR_MENU, 0), nullptr);
+        frame();
+        manager->update(0.016f);
+        EXPECT_EQ(getClockTime().hour, 22) << "open, the clock stands";
+
+        press(dinput::DIK_L);
+        manager->update(0.016f);
+        manager->processRequests();
+        release(dinput::DIK_L);
+        manager->update(0.016f);
+        EXPECT_EQ(manager->findMode(GAME_MODE_TYPE_INFO_CALENDAR_MENU, 0), nullptr);
+        EXPECT_EQ(getClockTime().hour, c.after.hour);
+        EXPECT_EQ(getClockTime().minute, c.after.minute);
+        EXPECT_EQ(getCalendarDay(), c.day);
+
+        manager->requestClearLayer(0);
+        manager->processRequests();
+    }
+    resetClockTime();
 }
 
 // The battle hand-over: the request carries the requester's result record (a full 64-bit
