@@ -276,8 +276,10 @@ TEST_F(Xa2StreamTest, MemoryStreamWithoutLoopIsOneBufferAndEndsAtItsLastBuffer) 
     EXPECT_EQ(state(), STR_STREAM_PLAYING) << "frames remain";
     const std::vector<float> tapped = xaudio2::hooks::tap(voice);
     rig->render(1);
-    // The engine's counter returns to 0 at the end of the stream: the stream ends at once.
-    ASSERT_TRUE(z64test::eventually([&] { return state() == STR_STREAM_STOPPED; }));
+    // The engine's counter returns to 0 at the end of the stream: the stream ends at once. The
+    // voice thread sets the state before it calls back, so wait for the callback too.
+    ASSERT_TRUE(z64test::eventually(
+        [&] { return state() == STR_STREAM_STOPPED && events.list().size() >= 2; }));
     EXPECT_EQ(events.list(), (EventList{{STR_CALLBACK_STATE, STR_STREAM_PLAYING},
                                         {STR_CALLBACK_STATE, STR_STREAM_STOPPED}}));
     EXPECT_TRUE(voicesBackToBase());
