@@ -1,0 +1,175 @@
+// The 28 battle states in their least forms: the opening waits for the scene and starts the
+// battle, the script handshakes keep their phases, select-turn stands until an outcome is decided
+// (decide requests the end), and the end check, chain, boss, end-wait and result states follow the
+// flow to the after-battle step, which brings the field's music back and ends the battle.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/states/gm_state.h"
+
+// The state object of an id 0..27, null for any other.
+std::unique_ptr<GmState> makeBattleState(std::int32_t id, BtlContext* owner);
+
+class GmStateBtlEnter : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+    bool openingDone() const { return m_openingDone; }
+
+private:
+    bool m_openingDone = false;
+};
+
+class GmStateBtlChangeActiveChara : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
+
+class GmStateBtlSelectTurn : public GmState {
+public:
+    using GmState::GmState;
+    bool update(float dt) override;
+};
+
+class GmStateBtlThinkMonsterTurn : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+
+// Command input (4 to 7): no command to choose yet.
+class GmStateBtlSelectCommand : public GmState {
+public:
+    using GmState::GmState;
+};
+class GmStateBtlSelectSkill : public GmState {
+public:
+    using GmState::GmState;
+};
+class GmStateBtlSelectItem : public GmState {
+public:
+    using GmState::GmState;
+};
+class GmStateBtlSelectTarget : public GmState {
+public:
+    using GmState::GmState;
+};
+
+// Execution (8 to 14): each passes the turn on as the flow does when nothing is performed.
+class GmStateBtlHelpSkillBefore : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlReactionSkillBefore : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlReactionMoveAfter : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlExecCommand : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlWaitAction : public GmState {
+public:
+    using GmState::GmState;
+    bool update(float dt) override;
+};
+class GmStateBtlHelpSkillAfter : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlReactionSkillAfter : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
+
+class GmStateBtlSelectComboFinish : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlBurstMode : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlEndCheck : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlChainEncount : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlDeadBoss : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+
+class GmStateBtlStartWait : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+    std::int32_t reportedId() override { return kGmStateStartWait; }
+};
+class GmStateBtlTurnEventWait : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
+class GmStateBtlEndWait : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
+
+class GmStateBtlResultStart : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
+class GmStateBtlResultCountExp : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
+class GmStateBtlResultLevelUp : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlResultDropItem : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+};
+class GmStateBtlAfterBattle : public GmState {
+public:
+    using GmState::GmState;
+    void enter() override;
+    bool update(float dt) override;
+};
