@@ -137,8 +137,8 @@ void applySceneFog(vantor::VNSceneManager& scene, const SceneLightParam& fog) {
     scene.lightRegistry.setLight(0, entry);
 }
 
-SceneHdrValues readSceneHdr(const tinyxml2::XMLElement* hdr) {
-    SceneHdrValues values;
+SceneHdrValues readSceneHdr(const tinyxml2::XMLElement* hdr, const SceneHdrValues& defaults) {
+    SceneHdrValues values = defaults;
     values.threshold = readXmlCFloat(hdr, "threshold", values.threshold);
     values.glowAddRate = readXmlCFloat(hdr, "glow_add_rate", values.glowAddRate);
     values.glowLimit = readXmlCFloat(hdr, "glow_limit", values.glowLimit);
@@ -217,7 +217,7 @@ SceneCharaLights applySceneCharaLights(const tinyxml2::XMLElement* element,
 }
 
 void applySceneSphere(const tinyxml2::XMLElement* sphere, vantor::VNModelLayerSet& sky,
-                      SceneSettingsForm form) {
+                      SceneSettingsForm form, bool trackingWhenAbsent) {
     const bool title = form == SceneSettingsForm::title;
     const Vector4 offset = title ? readXmlVector4(sphere, "offset", kSettingsZero)
                                  : readXmlVector3(sphere, "offset", kSettingsZero);
@@ -227,7 +227,7 @@ void applySceneSphere(const tinyxml2::XMLElement* sphere, vantor::VNModelLayerSe
     const char* tracking = vantor::readXmlAttribute(sphere, "tracking_camera");
     sky.setScale(scale);
     sky.referencePosition = settingsScaledXyz(offset);
-    sky.followCamera = tracking == nullptr || !sceneSettingsIsFalse(tracking);
+    sky.followCamera = tracking == nullptr ? trackingWhenAbsent : !sceneSettingsIsFalse(tracking);
 }
 
 void applyScenePatternMap(const tinyxml2::XMLElement* element, vantor::VNFieldStage& stage) {

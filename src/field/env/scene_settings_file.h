@@ -1,8 +1,9 @@
 // The scene sections of a settings file (fog, glow, lights, character lights, sky sphere, ground
-// pattern and light-map scalers) as the title's scene settings file and a field map's settings
-// file both read them, and the title's reader of its town's file ("Saves/field/" + map name +
-// ".xml", plain XML), which applies them to a scene, its sky, its stage and the post effects.
-// The field's reader (field_camera_settings.h) adds its camera, wind and range sections.
+// pattern and light-map scalers) as the title's scene settings file, a field map's settings file
+// and a battle field's file read them, and the title's reader of its town's file ("Saves/field/"
+// + map name + ".xml", plain XML), which applies them to a scene, its sky, its stage and the post
+// effects. The field's reader (field_camera_settings.h) adds its camera, wind and range sections,
+// the battle field's its camera, terrain and spot lights.
 //
 // Distances in the files are metres (x 100 here), angles degrees; numbers are read as the C
 // library reads them in the C locale (a present text that is no number reads 0). The title's
@@ -66,7 +67,8 @@ const tinyxml2::XMLElement* sceneSettingsSection(const tinyxml2::XMLElement* roo
 // entry 0 of the scene.
 SceneLightParam readSceneFog(const tinyxml2::XMLElement* fog);
 void applySceneFog(vantor::VNSceneManager& scene, const SceneLightParam& fog);
-SceneHdrValues readSceneHdr(const tinyxml2::XMLElement* hdr);
+// An "hdr" section over the reader's defaults.
+SceneHdrValues readSceneHdr(const tinyxml2::XMLElement* hdr, const SceneHdrValues& defaults = {});
 // The type of a "param" entry: absent is a parallel light; an unknown name keeps the previous
 // entry's type.
 std::int32_t readSceneLightType(const tinyxml2::XMLElement* param, std::int32_t previous);
@@ -81,8 +83,10 @@ std::int32_t registerSceneLight(vantor::VNSceneManager& scene, SceneLightParam& 
 // and its shaders; answers them.
 SceneCharaLights applySceneCharaLights(const tinyxml2::XMLElement* element,
                                        vantor::VNSceneManager& scene);
+// A "sphere" section; an absent "tracking_camera" follows the camera unless the reader's default
+// says otherwise.
 void applySceneSphere(const tinyxml2::XMLElement* sphere, vantor::VNModelLayerSet& sky,
-                      SceneSettingsForm form);
+                      SceneSettingsForm form, bool trackingWhenAbsent = true);
 void applyScenePatternMap(const tinyxml2::XMLElement* element, vantor::VNFieldStage& stage);
 void applySceneLightMap(const tinyxml2::XMLElement* element, vantor::VNSceneManager& scene);
 

@@ -46,6 +46,10 @@ public:
     void setLightVector(std::int32_t id, std::int32_t kind, float valueA, float valueB,
                         const Vector4& vector);
 
+    // Writes the set into the fog block in the scattering form without storing it (a tint of a
+    // stored set).
+    void applyLight(const VNLightParam& param) { applyScattering(param, false); }
+
     // The set stored under the id as it was given; null when there is none.
     const VNLightParam* findLight(std::int32_t id) const;
     // True while no set has been stored under any id.

@@ -111,6 +111,9 @@ public:
 
     // "atColor" of the stage shader and the colour of every part.
     void setColor(const Vector4& color);
+    // The terrain's offset (scene units), as the map's settings give it; kept, not drawn with.
+    void setTerrainOffset(const Vector4& offset) { m_terrainOffset = offset; }
+    const Vector4& terrainOffset() const { return m_terrainOffset; }
     void setShadowFadeBegin(float value);
     void setShadowFadeEnd(float value);
     // Clears the light-map texture of the light-mapped map shaders and the pattern texture of
@@ -183,6 +186,7 @@ private:
     bool m_loaded = false;
     float m_shadowFadeBegin = 0.0f;
     float m_shadowFadeEnd = 0.0f;
+    Vector4 m_terrainOffset{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace vantor
