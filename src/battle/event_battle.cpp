@@ -1,7 +1,7 @@
 // The scripted battle's set-up and its recorded starts.
 #include "battle/event_battle.h"
 
-#include "battle/encounter.h"
+#include "battle/damage/encounter.h"
 #include "event/script/event_world_state.h"
 #include "save/state/battle_outcome.h"
 
@@ -63,7 +63,11 @@ std::int32_t BattleEventServices::findEncounterByKey(std::int32_t key) {
     return Encounter::findByKey(key);
 }
 
-void* BattleEventServices::createEncounter(std::int32_t row) { return Encounter::create(row); }
+void* BattleEventServices::createEncounter(std::int32_t row) {
+    // A row outside the table gives no battle on the field (the encounter would hold only the
+    // party).
+    return Encounter::getEntry(row) != nullptr ? Encounter::create(row) : nullptr;
+}
 
 void BattleEventServices::releaseEncounter(void* encounter) {
     Encounter::release(static_cast<Encounter*>(encounter));
@@ -72,33 +76,33 @@ void BattleEventServices::releaseEncounter(void* encounter) {
 EventBattleServices::EncounterWords BattleEventServices::encounterWords(const void* encounter) {
     EncounterWords words;
     if (const auto* e = static_cast<const Encounter*>(encounter)) {
-        words.firstStrike = e->firstStrike;
-        words.gatherLevel = e->gatherLevel;
-        words.stage = e->stage;
-        words.battleField = e->battleField;
-        words.entryFirst = e->getEntry().entry;
+        words.firstStrike = e->startKind;
+        words.gatherLevel = e->gatheringLevel;
+        words.stage = e->presetIndex;
+        words.battleField = e->battleFieldNumber;
+        words.entryFirst = e->key;
     }
     return words;
 }
 
 void BattleEventServices::setEncounterWords(void* encounter, const EncounterWords& words) {
     if (auto* e = static_cast<Encounter*>(encounter)) {
-        e->firstStrike = words.firstStrike;
-        e->gatherLevel = words.gatherLevel;
-        e->stage = words.stage;
-        e->battleField = words.battleField;
+        e->startKind = words.firstStrike;
+        e->gatheringLevel = words.gatherLevel;
+        e->presetIndex = words.stage;
+        e->battleFieldNumber = words.battleField;
     }
 }
 
 bool BattleEventServices::encounterMonsters(std::int32_t row, EncounterMonsters& out) {
-    const EncounterRow* entry = findEncounterRow(row);
+    const EncounterRow* entry = Encounter::getEntry(row);
     if (entry == nullptr) return false;
-    for (int i = 0; i < 3; ++i) {
-        out.ids[i] = entry->slots[i].monster;
-        out.counts[i] = entry->slots[i].count;
+    for (std::int32_t i = 0; i < kEncPairs; ++i) {
+        out.ids[i] = (*entry)[static_cast<std::size_t>(kEncFirstPair + 2 * i)];
+        out.counts[i] = (*entry)[static_cast<std::size_t>(kEncFirstPair + 2 * i + 1)];
     }
-    out.countMin = entry->countMin;
-    out.countMax = entry->countMax;
+    out.countMin = (*entry)[kEncFewest];
+    out.countMax = (*entry)[kEncMost];
     return true;
 }
 

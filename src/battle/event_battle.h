@@ -56,7 +56,8 @@ public:
     void startEventBattle(bool a, bool b) override;
     // Encounter::findByKey.
     std::int32_t findEncounterByKey(std::int32_t key) override;
-    // Encounter::create and release over the rows of encounter_rows.h.
+    // Encounter::create (null for a row outside the table) and release; the words are the
+    // encounter's start kind, gathering level, preset index, battle field number and key.
     void* createEncounter(std::int32_t row) override;
     void releaseEncounter(void* encounter) override;
     EncounterWords encounterWords(const void* encounter) override;

@@ -1,12 +1,15 @@
 // Scripted battles: entries (three at most, -1 ignored), placements and layout, the start with
-// the encounter value and the outcome reset, and the neutral services once uninstalled.
+// the encounter value and the outcome reset, and the neutral services once uninstalled; the
+// encounters the field reaches through the same services.
 #include "battle/event_battle.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "battle/damage/encounter.h"
 #include "event/script/event_world_state.h"
 #include "save/state/battle_outcome.h"
 
@@ -94,6 +97,76 @@ TEST_F(EventBattleTest, TheNeutralServicesTouchNothing) {
     EXPECT_EQ(eventBattleStartCount(), 0);
     EXPECT_EQ(getEncounterValue(), 8);
     EXPECT_EQ(getLastBattleOutcome(), 0);
+}
+
+// The field's encounters: none for a row outside the table, the row's key as the entry word,
+// the words it writes, and the row's monsters for the wand test, from ours or a content set.
+TEST(EncounterServicesTest, AnEncounterForARowOfTheTableAndNoneOutsideIt) {
+    EventBattleServices& services = battleEventServices();
+    for (const std::int32_t outside : {-1, 448, 100000}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(services.createEncounter(outside), nullptr);
+        EventBattleServices::EncounterMonsters monsters;
+        EXPECT_FALSE(services.encounterMonsters(outside, monsters));
+        EXPECT_EQ(monsters.ids[0], -1) << "untouched";
+    }
+    services.releaseEncounter(nullptr);
+    EXPECT_EQ(services.encounterWords(nullptr).entryFirst, 0);
+    EXPECT_EQ(services.findEncounterByKey(173), 173);
+    EXPECT_EQ(services.findEncounterByKey(448), -1);
+
+    void* encounter = services.createEncounter(290);
+    ASSERT_NE(encounter, nullptr);
+    EventBattleServices::EncounterWords words = services.encounterWords(encounter);
+    EXPECT_EQ(words.battleField, 1) << "the encounter's default battle field";
+    EXPECT_EQ(words.firstStrike, 0);
+    EXPECT_EQ(words.entryFirst, 290);
+    services.setEncounterWords(encounter, {1, 4, 7, 12, 999});
+    const auto* record = static_cast<const Encounter*>(encounter);
+    EXPECT_EQ(record->startKind, 1);
+    EXPECT_EQ(record->gatheringLevel, 4);
+    EXPECT_EQ(record->presetIndex, 7);
+    EXPECT_EQ(record->battleFieldNumber, 12);
+    EXPECT_EQ(record->key, 290) << "the entry's word is the row's, not the caller's";
+    words = services.encounterWords(encounter);
+    EXPECT_EQ(words.firstStrike, 1);
+    EXPECT_EQ(words.gatherLevel, 4);
+    EXPECT_EQ(words.stage, 7);
+    EXPECT_EQ(words.battleField, 12);
+    EXPECT_EQ(words.entryFirst, 290);
+    services.releaseEncounter(encounter);
+
+    EventBattleServices::EncounterMonsters monsters;
+    ASSERT_TRUE(services.encounterMonsters(290, monsters));
+    EXPECT_EQ(monsters.ids[0], 26);
+    EXPECT_EQ(monsters.counts[0], 2);
+    EXPECT_EQ(monsters.ids[1], 1);
+    EXPECT_EQ(monsters.counts[1], 2);
+    EXPECT_EQ(monsters.ids[2], -1);
+    EXPECT_EQ(monsters.counts[2], 0);
+    EXPECT_EQ(monsters.countMin, 3);
+    EXPECT_EQ(monsters.countMax, 4);
+}
+
+TEST(EncounterServicesTest, AContentSetReplacesTheTableWhole) {
+    static constexpr std::array<EncounterRow, 1> kSet = {
+        {{77, 1, 0, 2, 4, 5, 2, -1, 0, 9, 3, -1, -1, -1, -1, 0, 0, 1, 2, 5, -1, 0, 0}}};
+    setEncounterRows(kSet);
+    EventBattleServices& services = battleEventServices();
+    EXPECT_EQ(services.createEncounter(1), nullptr) << "ours are gone";
+    EXPECT_EQ(services.findEncounterByKey(77), 0);
+    void* encounter = services.createEncounter(0);
+    ASSERT_NE(encounter, nullptr);
+    EXPECT_EQ(services.encounterWords(encounter).entryFirst, 77);
+    services.releaseEncounter(encounter);
+    EventBattleServices::EncounterMonsters monsters;
+    ASSERT_TRUE(services.encounterMonsters(0, monsters));
+    EXPECT_EQ(monsters.ids[2], 9);
+    EXPECT_EQ(monsters.counts[2], 3);
+    EXPECT_EQ(monsters.countMax, 4);
+    setEncounterRows({});
+    EXPECT_TRUE(services.encounterMonsters(447, monsters)) << "ours back";
+    EXPECT_EQ(services.findEncounterByKey(77), 77);
 }
 
 }  // namespace event_battle_test

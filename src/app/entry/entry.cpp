@@ -23,7 +23,6 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/manager_list.h"
-#include "battle/encounter.h"
 #include "battle/event_battle.h"
 #include "dollmake/costume/costume_event_services.h"
 #include "event/camera_services.h"
@@ -206,8 +205,6 @@ int winMain(VNFramework& framework) {
     const ScopedEventFieldServices installedFieldServices(&fieldEventServices());
     const ScopedEventWorldMapServices installedWorldMapServices(&worldMapEventServices());
     const ScopedEventBattleServices installedBattleServices(&battleEventServices());
-    // The enemy symbols' encounter keys find their rows.
-    Encounter::useTableKeys();
     const ScopedEventQuestServices installedQuestServices(&questEventServices());
     const ScopedEventShopServices installedShopServices(&shopEventServices());
     const ScopedEventMenuServices installedMenuServices(&calendarEventServices());

@@ -306,7 +306,8 @@ TEST_F(EncounterStateTest, TheResultDecidesEnemyGraceClockAndTriggers) {
         state.update(kFrame);
         state.update(kFrame);
         state.battleResult().result = c.code;
-        state.battleResult().flags[4] = 1;
+        // The record starts with every member standing.
+        state.battleResult().flags[4] = 0;
         state.update(kFrame);  // step 2
         EXPECT_EQ(state.goOnAfterBattle(), c.goOn);
         EXPECT_EQ(has(link.calls, "remove 30"), c.removed);
@@ -321,7 +322,7 @@ TEST_F(EncounterStateTest, TheResultDecidesEnemyGraceClockAndTriggers) {
         }
         bool copied = false;
         for (const std::string& line : g_lines)
-            copied = copied || line == "field battle flags 0 0 0 0 1 0 0 0 0";
+            copied = copied || line == "field battle flags 1 1 1 1 0 1 1 1 1";
         EXPECT_TRUE(copied);
         EXPECT_EQ(state.finished, !c.goOn);
         g_lines.clear();
