@@ -1,25 +1,28 @@
-// Provisional: the battle's camera with the least the camera kinds need, until the battle lands.
-// A game camera holding the battle scene (not owned) and the battle's value, which it hands to
-// each new controller of kind 4 or 6 (scene and value) and 5 (scene). Game thread only.
+// The battle's camera: the game camera with the battle's two references, its characters and its
+// field, which it hands to each new controller of kind 4 or 6 (both) and 5 (the characters).
+// The field is null until the battle start sets it. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "camera/camera/camera.h"
 
-class CameraBattleScene;
+class BtlCharaMgr;
+class BtlField;
 
 class BtlCamera : public Camera {
 public:
-    BtlCamera(CameraBattleScene* scene, std::int32_t value) : m_scene(scene), m_value(value) {}
+    explicit BtlCamera(BtlCharaMgr* charas) : m_charas(charas) {}
 
-    // The camera's switch; a controller it created gets the scene.
+    // The camera's switch; a controller it created gets the references.
     void setControllerKind(std::int32_t kind) override;
+    // Kept for the controllers made from now on.
+    void setField(BtlField* field) { m_field = field; }
 
-    CameraBattleScene* scene() const { return m_scene; }
-    std::int32_t value() const { return m_value; }
+    BtlCharaMgr* charas() const { return m_charas; }
+    BtlField* field() const { return m_field; }
 
 private:
-    CameraBattleScene* m_scene;
-    std::int32_t m_value;
+    BtlCharaMgr* m_charas;
+    BtlField* m_field = nullptr;
 };

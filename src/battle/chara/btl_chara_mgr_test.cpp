@@ -256,7 +256,7 @@ TEST_F(BtlCharaMgrTest, AnswersTheCamerasBattleSceneView) {
     EXPECT_EQ(mgr.firstActor(1)->getDataRow(), 21);
 
     // The battle camera's preset frames side 1's first actor through the manager.
-    BtlCamera camera(&mgr, 0);
+    BtlCamera camera(&mgr);
     setupBattleCamera(camera);
     camera.setControllerKind(4);
     auto* preset = dynamic_cast<CameraCPreset*>(camera.controller());

@@ -156,9 +156,9 @@ void CameraCPreset::setPreset(std::int32_t id) {
     }
 }
 
-void CameraCPreset::setBattleScene(CameraBattleScene* battleScene, std::int32_t value) {
+void CameraCPreset::setBattleScene(CameraBattleScene* battleScene, const BtlField* field) {
     scene = battleScene;
-    sceneValue = value;
+    battleField = field;
 }
 
 const CameraBattleSceneInfo* CameraCPreset::sceneInfo() const {

@@ -10,6 +10,7 @@
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/util_move.h"
 
+class BtlField;
 class CameraBattleScene;
 struct CameraBattleSceneInfo;
 
@@ -47,8 +48,9 @@ public:
     bool executeCommand(const EventCommand& cmd) override;
 
     void setPreset(std::int32_t id);
-    // The battle scene (not owned) and the battle's value; the scene info comes from the scene.
-    void setBattleScene(CameraBattleScene* battleScene, std::int32_t value);
+    // The battle's characters and its field (neither owned; the field may be null); the scene
+    // info comes from the characters.
+    void setBattleScene(CameraBattleScene* battleScene, const BtlField* field);
     const CameraBattleSceneInfo* sceneInfo() const;
     // True when update would run: a preset other than -1, 0 and 1 and a scene.
     bool isPresetActive() const;
@@ -65,7 +67,7 @@ public:
     std::uint8_t keepDirty = 1;
     std::uint8_t dirty = 1;
     CameraBattleScene* scene = nullptr;  // not owned
-    std::int32_t sceneValue = 0;
+    const BtlField* battleField = nullptr;  // not owned; read by nothing here
     CameraPresetExtents extents;
     vantor::Vector<Vector4> points;
     // x pitch, y yaw (radians).

@@ -226,7 +226,7 @@ TEST_F(PresetCameraTest, SceneInfoGivesViewAndItsLockGives13) {
     scene.info.viewOffset = {1.0f, 2.0f, 3.0f, 0.0f};
     scene.info.rotation = {0.1f, 0.2f, 0.0f, 0.0f};
     CameraCPreset preset;
-    preset.setBattleScene(&scene, 0);
+    preset.setBattleScene(&scene, nullptr);
     preset.setPreset(9);
     EXPECT_EQ(preset.presetId, 9);
     EXPECT_FLOAT_EQ(preset.viewOffset.z, 3.0f);
@@ -234,14 +234,14 @@ TEST_F(PresetCameraTest, SceneInfoGivesViewAndItsLockGives13) {
     scene.info.lock = 1;
     for (const std::int32_t id : {3, 9, 23}) {
         CameraCPreset locked;
-        locked.setBattleScene(&scene, 0);
+        locked.setBattleScene(&scene, nullptr);
         locked.setPreset(id);
         EXPECT_EQ(locked.presetId, 13) << id;
         EXPECT_EQ(locked.transitionMode, 4) << id;
     }
     for (const std::int32_t id : {2, 6}) {
         CameraCPreset locked;
-        locked.setBattleScene(&scene, 0);
+        locked.setBattleScene(&scene, nullptr);
         locked.setPreset(id);
         EXPECT_EQ(locked.presetId, id);
     }
@@ -257,7 +257,7 @@ TEST_F(PresetCameraTest, InactivePresetOrNoSceneLeavesTheCamera) {
     for (const Case c : {Case{0, true, 0.1f}, Case{1, true, 0.1f}, Case{-1, true, 0.1f},
                          Case{9, false, 0.1f}, Case{9, true, 0.0f}}) {
         CameraCPreset preset;
-        if (c.withScene) preset.setBattleScene(&scene, 0);
+        if (c.withScene) preset.setBattleScene(&scene, nullptr);
         preset.setPreset(c.id);
         EXPECT_FALSE(preset.update(c.dt, camera)) << c.id;
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(camera.eye[i], eye[i]) << c.id;
@@ -267,7 +267,7 @@ TEST_F(PresetCameraTest, InactivePresetOrNoSceneLeavesTheCamera) {
 
 TEST_F(PresetCameraTest, NewIdCrossFadesAndCuts) {
     CameraCPreset preset;
-    preset.setBattleScene(&scene, 0);
+    preset.setBattleScene(&scene, nullptr);
     preset.setPreset(9);
     ASSERT_EQ(preset.transitionMode, 5);
     ASSERT_TRUE(preset.update(1.0f / 30.0f, camera));
@@ -293,7 +293,7 @@ TEST_F(PresetCameraTest, FitFramesTheActorsThePresetSelects) {
     scene.info.rotation = {-10.0f * kDeg, 20.0f * kDeg, 0.0f, 0.0f};
     for (const Case& c : {Case{7, {&a0, &g5}, true}, Case{9, {&a1, &g6}, false}}) {
         CameraCPreset preset;
-        preset.setBattleScene(&scene, 0);
+        preset.setBattleScene(&scene, nullptr);
         preset.setPreset(c.id);
         ASSERT_TRUE(preset.update(0.1f, camera));
         std::vector<Vector4> expected;
@@ -327,7 +327,7 @@ TEST_F(PresetCameraTest, FitFramesTheActorsThePresetSelects) {
     }
     // Preset 2 measures only the first actor of side 0.
     CameraCPreset two;
-    two.setBattleScene(&scene, 0);
+    two.setBattleScene(&scene, nullptr);
     two.setPreset(2);
     two.update(0.1f, camera);
     const std::vector<Vector4> own = actorPoints(a0.position);
@@ -342,7 +342,7 @@ TEST_F(PresetCameraTest, FitFramesTheActorsThePresetSelects) {
 TEST_F(PresetCameraTest, NothingToFrameOrNoFieldOfViewKeepsBase) {
     CameraCPreset preset;
     Scene empty;
-    preset.setBattleScene(&empty, 0);
+    preset.setBattleScene(&empty, nullptr);
     preset.setPreset(9);  // side 1 and group 6: neither exists
     preset.base = {10.0f, 20.0f, 30.0f, 0.0f};
     ASSERT_TRUE(preset.update(0.1f, camera));
@@ -352,7 +352,7 @@ TEST_F(PresetCameraTest, NothingToFrameOrNoFieldOfViewKeepsBase) {
     EXPECT_TRUE(fades.calls.empty());
     for (const float fov : {0.0f, 3.14159265f, -1.0f, NAN}) {
         CameraCPreset blind;
-        blind.setBattleScene(&scene, 0);
+        blind.setBattleScene(&scene, nullptr);
         blind.setPreset(9);
         blind.base = {1.0f, 2.0f, 3.0f, 0.0f};
         camera.setFovY(fov);
@@ -364,7 +364,7 @@ TEST_F(PresetCameraTest, NothingToFrameOrNoFieldOfViewKeepsBase) {
 
 TEST_F(PresetCameraTest, Preset23ApproachesLinearlyOverAQuarterSecond) {
     CameraCPreset preset;
-    preset.setBattleScene(&scene, 0);
+    preset.setBattleScene(&scene, nullptr);
     preset.setPreset(23);
     const Vector4 start = preset.base;
     const Vector4 goal = preset.fit(camera.fovY, camera.aspect);
@@ -391,7 +391,7 @@ TEST_F(PresetCameraTest, TransitionModesTable) {
     for (const Case& c : cases) {
         fades.calls.clear();
         CameraCPreset preset;
-        preset.setBattleScene(&scene, 0);
+        preset.setBattleScene(&scene, nullptr);
         preset.setPreset(9);
         preset.executeCommand({0x74000017, c.mode, 50});
         preset.transitionStarted = 0;
@@ -415,7 +415,7 @@ TEST_F(PresetCameraTest, TransitionModesTable) {
 
 TEST_F(PresetCameraTest, Mode7EasesTheViewTowardItsGoals) {
     CameraCPreset preset;
-    preset.setBattleScene(&scene, 0);
+    preset.setBattleScene(&scene, nullptr);
     preset.setPreset(9);
     preset.executeCommand({0x74000017, 7, 100});
     preset.transitionStarted = 0;
@@ -432,7 +432,7 @@ TEST_F(PresetCameraTest, Mode7EasesTheViewTowardItsGoals) {
 TEST_F(PresetCameraTest, ZeroTransitionTimeArrivesAtOnce) {
     for (const std::int32_t mode : {1, 7}) {
         CameraCPreset preset;
-        preset.setBattleScene(&scene, 0);
+        preset.setBattleScene(&scene, nullptr);
         preset.setPreset(9);
         preset.executeCommand({0x74000017, mode, 0});
         preset.transitionStarted = 0;
@@ -565,7 +565,7 @@ TEST_F(PresetCameraTest, NeitherBattleUpdateMovesTheCamera) {
     EXPECT_TRUE(player.update(0.1f, camera));
     CameraCBattlePlayer2 second;
     EXPECT_FALSE(second.update(0.1f, camera));  // no scene
-    second.setBattleScene(&scene, 3);
+    second.setBattleScene(&scene, nullptr);
     EXPECT_TRUE(second.update(0.1f, camera));
     second.setPreset(1);
     EXPECT_FALSE(second.update(0.1f, camera));
