@@ -141,6 +141,44 @@ void appendPersonCharaRows(std::vector<XmlRow>& charas) {
     }
 }
 
+// The monsters the sample battles name, each a character row 16 + its monster id over one of
+// the two sample enemies' model rows, by race: the slugs (monsters 0 to 10) the slime, the others
+// the beast. Monster 33 is the sample enemy's (the encounter rows of map 20's symbols, which the
+// field draws with the beast); 0, 5, 64, 65 and 75 are the battle simulation's. Monster 74 has no
+// row: character 90 is also map 20's far symbols of behaviour 135, which stand without a model.
+struct MonsterCharaRow {
+    std::int32_t monster;
+    bool small;
+};
+constexpr std::int32_t kMonsterCharaOffset = 16;
+constexpr MonsterCharaRow kMonsterCharaRows[] = {{0, true},   {5, true},   {33, false},
+                                                 {64, false}, {65, false}, {75, false}};
+
+void appendMonsterCharaRows(std::vector<XmlRow>& charas) {
+    for (const MonsterCharaRow& monster : kMonsterCharaRows) {
+        const auto row = static_cast<std::size_t>(kMonsterCharaOffset + monster.monster);
+        if (charas.size() <= row) charas.resize(row + 1);
+        if (!charas[row].empty()) throw std::runtime_error("monster row taken");
+        // The camera frames a monster by its CamH and CamR: the slime 45 cm high and 64 wide,
+        // the beast 2 m high and 72 cm wide.
+        charas[row] = XmlRow{{"BaseTag", monster.small ? "MON001" : "MON002"},
+                             {"LoadTexture", monster.small ? "enemy_small" : "enemy_large"},
+                             {"Size", charaXmlVector(1, 1, 1)},
+                             {"Color", charaXmlVector(1, 1, 1)},
+                             {"Extra", charaXmlVector(0.3f, 0.6f, 0.8f)},
+                             {"bbScale", "1"},
+                             {"High", "0"},
+                             {"Height", monster.small ? "45" : "200"},
+                             {"Radius", monster.small ? "32" : "50"},
+                             {"CamH", monster.small ? "45" : "200"},
+                             {"CamR", monster.small ? "40" : "100"},
+                             {"Foot", "0"},
+                             {"Body", "0.5"},
+                             {"Face", "0.9"},
+                             {"Head", "1"}};
+    }
+}
+
 void appendSymbolCharaRows(std::vector<XmlRow>& charas) {
     for (const SymbolCharaRow& symbol : kSymbolCharaRows) {
         const std::string tag = std::string("CHARA_") + symbol.chara;
@@ -255,6 +293,7 @@ CharaTableRows charaSampleRows() {
         bases.push_back(base);
     }
     appendPersonCharaRows(charas);
+    appendMonsterCharaRows(charas);
     appendSymbolCharaRows(charas);
     appendChestObjectRows(charas, bases);
     tables.chara = charas;

@@ -1,6 +1,7 @@
 // Writer of the sample character tables "Saves/chara/*.xml" (coded): the first four party
 // members (the title's character is the first) with their models and field bodies, the
-// person, the shopkeeper, two enemies and the three chest objects over one model row, the
+// person, the shopkeeper, two enemies, the monsters of the sample battles (rows 16 + monster id
+// over the enemies' model rows) and the three chest objects over one model row, the
 // division rows (the idle's, the leader's jump in five parts, its pick-up in two and its other
 // field motions), an effect row, a parts row of each kind, a weapon row and a sound row.
 // Deterministic.

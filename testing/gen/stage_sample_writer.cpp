@@ -4,6 +4,7 @@
 
 #include "testing/code_blob_writer.h"
 #include "testing/collision_mesh_writer.h"
+#include "testing/gen/battle_field_stage_writer.h"
 #include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/prop_model_samples.h"
 #include "testing/gen/sample_model_builder.h"
@@ -261,6 +262,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles(
         {folder + name + "_Obj.vantor.gz", package(objects)}};
     for (auto& file : workshopSampleFiles()) files.push_back(std::move(file));
     for (auto& file : fieldMapSampleFiles()) files.push_back(std::move(file));
+    for (auto& file : battleFieldSampleFiles()) files.push_back(std::move(file));
     return files;
 }
 

@@ -7,7 +7,8 @@
 // kind: its model, two absent models, its "OC9V" collision mesh, no motion, no light map). The
 // props stand around the title's character in the title camera's view. Deterministic.
 //
-// The pieces the field maps' stages share (field_map_sample_writer.h) are in stage_sample.
+// The pieces the other stages share (field_map_sample_writer.h, battle_field_stage_writer.h) are
+// in stage_sample.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ inline constexpr std::uint16_t kStageGroundRangeKey = 0x1000;
 std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile();
 
 // (path under the data folder, bytes) of the town's stage package and its object package, then
-// those of the workshop (map 0, workshopSampleFiles) and of field map 20 (fieldMapSampleFiles).
+// those of the workshop (map 0, workshopSampleFiles), of field map 20 (fieldMapSampleFiles) and
+// of its battle field (battleFieldSampleFiles).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles();
 
 namespace stage_sample {

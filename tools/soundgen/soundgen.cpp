@@ -1,8 +1,8 @@
 // Generates the sample sounds the program plays on the sample data: the three sound-effect
 // banks, the stream sound-effect list, the title's two music tracks, the first field map's day
-// and night music and its two ambient loops, the rain's and the storm's loops, and voice series
-// 11 and 12 in both voice folders, all synthesised here from notes and noise. The output is the
-// same every run.
+// and night music and its two ambient loops, the four battle tracks by level difference, the
+// rain's and the storm's loops, and voice series 11 and 12 in both voice folders, all
+// synthesised here from notes and noise. The output is the same every run.
 //
 // usage: z64_soundgen <Sound folder>
 #include <unistd.h>
@@ -41,6 +41,12 @@ constexpr std::uint32_t kSeriesEntries = 1000;
 // in a thunder storm (ids 798 and 809).
 constexpr std::int32_t kFieldDayMusic = 20;
 constexpr std::int32_t kFieldNightMusic = vantor::kWorldMapNightMusic;
+// The battle music by the leader's level less the strongest monster's: 5 or more, 0 to 4, -3 to
+// -1, below -3.
+constexpr std::int32_t kBattleEasyMusic = 45;
+constexpr std::int32_t kBattleEvenMusic = 46;
+constexpr std::int32_t kBattleStrongMusic = 47;
+constexpr std::int32_t kBattleDireMusic = 48;
 constexpr std::int32_t kFieldDayAmbient = 12;
 constexpr std::int32_t kFieldNightAmbient = 13;
 constexpr std::int32_t kRainLoop = 14;
@@ -405,21 +411,23 @@ bool writeStreamList(const fs::path& stream) {
 // ---- music ----
 
 struct Tune {
-    std::vector<int> melody;                         // sixteen eighth notes, 0 a rest
+    std::vector<int> melody;                         // eight beats of notes, 0 a rest
     std::vector<int> bass;                           // eight beats
     std::vector<int> pad;                            // held through the loop
     std::vector<float> voice = {1.0f, 0.3f, 0.12f};  // the melody's harmonics
     double melodyRelease = 0.05;
+    int notesPerBeat = 2;  // eighth notes; 4 for sixteenths
 };
 
 std::vector<std::int16_t> tuneSamples(const Tune& tune) {
     const double beat = kMusicSeconds / 8.0;
+    const double step = beat / tune.notesPerBeat;
     Mix left(kMusicRate, kMusicSeconds), right(kMusicRate, kMusicSeconds);
     Mix melody(kMusicRate, kMusicSeconds), bass(kMusicRate, kMusicSeconds);
     for (std::size_t i = 0; i < tune.melody.size(); ++i)
         if (tune.melody[i] != 0)
-            melody.note(beat / 2 * static_cast<double>(i), beat / 2, midi(tune.melody[i]), 0.2f,
-                        tune.voice, 0.01, tune.melodyRelease);
+            melody.note(step * static_cast<double>(i), step, midi(tune.melody[i]), 0.2f, tune.voice,
+                        0.01, tune.melodyRelease);
     for (std::size_t i = 0; i < tune.bass.size(); ++i)
         bass.note(beat * static_cast<double>(i), beat, midi(tune.bass[i]), 0.2f,
                   {1.0f, 0.45f, 0.1f}, 0.02, 0.04);
@@ -462,11 +470,42 @@ bool writeMusic(const fs::path& bgm) {
                         {52, 59},
                         {1.0f, 0.1f},
                         0.2};
+    // The battle music by level difference: far weaker foes a light bounce in G major; even
+    // foes a driving line in A minor in sixteenths; stronger foes a tense D minor over a pedal
+    // sinking a semitone; far stronger foes a heavy, rough figure in E over a low drone.
+    const Tune battleEasy = {{67, 71, 74, 71, 72, 76, 74, 0, 71, 74, 79, 74, 76, 74, 71, 0},
+                             {43, 50, 43, 50, 48, 55, 50, 50},
+                             {55, 59, 62},
+                             {1.0f, 0.5f, 0.25f, 0.1f},
+                             0.04};
+    const Tune battleEven = {{69, 69, 76, 69, 72, 69, 76, 69, 74, 72, 71, 72, 69, 0, 71, 72,
+                              74, 74, 77, 74, 76, 74, 72, 71, 72, 71, 69, 68, 69, 0, 64, 0},
+                             {45, 57, 45, 57, 41, 53, 43, 44},
+                             {57, 60, 64},
+                             {1.0f, 0.35f, 0.2f, 0.1f},
+                             0.03,
+                             4};
+    const Tune battleStrong = {{62, 0, 65, 62, 69, 0, 68, 69, 62, 0,  65, 62, 70, 69, 68, 67,
+                                61, 0, 64, 61, 67, 0, 66, 67, 61, 64, 67, 70, 69, 0,  61, 0},
+                               {38, 50, 38, 50, 37, 49, 37, 49},
+                               {50, 57},
+                               {1.0f, 0.0f, 0.45f, 0.0f, 0.2f},
+                               0.02,
+                               4};
+    const Tune battleDire = {{64, 65, 64, 0, 70, 69, 65, 64, 64, 65, 67, 0, 70, 69, 65, 0},
+                             {28, 28, 29, 29, 28, 28, 34, 33},
+                             {40, 47},
+                             {1.0f, 0.7f, 0.5f, 0.35f, 0.2f},
+                             0.02};
     bool ok = true;
     const std::pair<std::int32_t, const Tune*> tracks[] = {{vantor::kTitleMusic, &theme},
                                                            {vantor::kTitleSecondMusic, &prelude},
                                                            {kFieldDayMusic, &field},
-                                                           {kFieldNightMusic, &night}};
+                                                           {kFieldNightMusic, &night},
+                                                           {kBattleEasyMusic, &battleEasy},
+                                                           {kBattleEvenMusic, &battleEven},
+                                                           {kBattleStrongMusic, &battleStrong},
+                                                           {kBattleDireMusic, &battleDire}};
     int serial = 0x42474D00;
     for (const auto& [number, tune] : tracks) {
         const Bytes file = zvsOf(tuneSamples(*tune), 2, kMusicRate, true, ++serial);

@@ -272,7 +272,8 @@ Bytes ambientFile(std::int32_t row) {
     return fileBytes(kSound / path.substr(10));
 }
 
-// The title's two tracks, the first field map's by day (20) and by night (17).
+// The title's two tracks, the first field map's by day (20) and by night (17), the battle's by
+// level difference (45 to 48).
 class SoundGenMusic : public ::testing::TestWithParam<std::int32_t> {};
 
 TEST_P(SoundGenMusic, LoopsWholeAndPlaysAtASteadyLevel) {
@@ -292,16 +293,16 @@ TEST_P(SoundGenMusic, LoopsWholeAndPlaysAtASteadyLevel) {
         EXPECT_GE(rootMeanSquare(output, at, window), 0.5 * level) << "at frame " << at / 2;
 }
 
-INSTANTIATE_TEST_SUITE_P(TitleAndField, SoundGenMusic,
+INSTANTIATE_TEST_SUITE_P(TitleFieldAndBattle, SoundGenMusic,
                          ::testing::Values(vantor::kTitleMusic, vantor::kTitleSecondMusic, 20,
-                                           vantor::kWorldMapNightMusic));
+                                           vantor::kWorldMapNightMusic, 45, 46, 47, 48));
 
 TEST(SoundGen, EveryTrackAndLoopIsASoundOfItsOwn) {
     std::set<Bytes> sounds;
     for (const Bytes& bytes :
          {musicFile(vantor::kTitleMusic), musicFile(vantor::kTitleSecondMusic), musicFile(20),
-          musicFile(vantor::kWorldMapNightMusic), ambientFile(12), ambientFile(13), ambientFile(14),
-          ambientFile(25)}) {
+          musicFile(vantor::kWorldMapNightMusic), musicFile(45), musicFile(46), musicFile(47),
+          musicFile(48), ambientFile(12), ambientFile(13), ambientFile(14), ambientFile(25)}) {
         const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
         ASSERT_TRUE(decode.ok);
         EXPECT_TRUE(sounds.insert(decode.pcm).second);

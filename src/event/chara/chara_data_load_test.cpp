@@ -362,8 +362,9 @@ TEST_F(CharaDataLoadTest, SoundEffectsGoToTheirModelsCharactersAndMotions) {
 
 // The sample tables of sample-data/ as the loader reads them: the chest objects (characters
 // 615, 616 and 641) over one model row whose first motion file is the lid's opening, each with a
-// look of its own, the leader's pick-up in its two parts, and the leader's gimmick motions (the
-// gesture 53, the find held up 62, the well 66) each played whole as its division 0.
+// look of its own, the leader's pick-up in its two parts, the leader's gimmick motions (the
+// gesture 53, the find held up 62, the well 66) each played whole as its division 0, and the
+// sample battles' monsters (characters 16 + monster id) on the two sample enemies' models.
 TEST_F(CharaDataLoadTest, TheSampleTablesGiveTheChestObjectsTheirModelAndTheLeaderItsMotions) {
     namespace fs = std::filesystem;
     const fs::path from = z64test::sourceRoot() / "sample-data" / "Saves" / "chara";
@@ -392,6 +393,18 @@ TEST_F(CharaDataLoadTest, TheSampleTablesGiveTheChestObjectsTheirModelAndTheLead
     EXPECT_FALSE(row->motion1.empty());
     EXPECT_EQ(row->motionFiles[motion("MOTION_BOX")], "open");
     EXPECT_GT(row->fmRad, 0.0f);
+
+    const struct {
+        std::int32_t monster;
+        const char* model;
+    } monsters[] = {{0, "CHARA_BASE_MON001"},  {5, "CHARA_BASE_MON001"},
+                    {33, "CHARA_BASE_MON002"}, {64, "CHARA_BASE_MON002"},
+                    {65, "CHARA_BASE_MON002"}, {75, "CHARA_BASE_MON002"}};
+    for (const auto& m : monsters) {
+        SCOPED_TRACE(m.monster);
+        EXPECT_EQ(charaModelIdOf(16 + m.monster), base(m.model));
+        EXPECT_GT(getCharaCamHeight(16 + m.monster), 0.0f);
+    }
 
     const std::int32_t leader = charaModelIdOf(0);
     const std::int32_t pick = motion("MOTION_PICK");
