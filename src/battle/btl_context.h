@@ -33,6 +33,17 @@ public:
     virtual std::int32_t fieldMusic() = 0;
     virtual bool noOpening() = 0;
     virtual void requestPopBattleGroup() = 0;
+    // What a key-log run's outcome asks of the characters.
+    virtual void knockOutParty() = 0;
+    virtual void setEscapeFlag() = 0;
     // The framework's clamp of the frame time.
     virtual void setFrameTimeLimit(float seconds) = 0;
 };
+
+// Called by the opening while the scene is not ready yet, before it looks again; none by default.
+// The key-log runs wait there for the loading thread, so that the frame the battle starts in does
+// not depend on its speed.
+using BattleLoadWait = void (*)(BtlContext& battle);
+void setBattleLoadWait(BattleLoadWait wait);
+BattleLoadWait battleLoadWait();
+

@@ -17,6 +17,7 @@ std::int32_t scriptedBattleStage = -1;
 std::int32_t scriptedBattleEncounterId = -1;
 std::int32_t scriptedBattleResult = -1;
 bool battleNoOpening = false;
+std::int32_t battleRunOutcome = -1;
 
 void resetBattleStateBlock() {
     std::fill(std::begin(battleStateBlock), std::end(battleStateBlock), 0);

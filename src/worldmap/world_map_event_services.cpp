@@ -58,3 +58,26 @@ std::int32_t WorldMapEventServices::findMapLinkTarget(std::int32_t mapIndex) {
 }
 
 EventWorldMapServices& worldMapEventServices() { return g_worldMapEventServices; }
+
+namespace {
+
+std::int32_t g_battleStarts = 0;
+std::int32_t g_battleEnds = 0;
+
+}  // namespace
+
+void WorldMapEventServices::onBattleStart() {
+    if (getRunningWorldMapMode() != nullptr) ++g_battleStarts;
+}
+
+void WorldMapEventServices::onBattleEnd() {
+    if (getRunningWorldMapMode() != nullptr) ++g_battleEnds;
+}
+
+std::int32_t worldMapBattleStarts() { return g_battleStarts; }
+std::int32_t worldMapBattleEnds() { return g_battleEnds; }
+
+void clearWorldMapBattleCalls() {
+    g_battleStarts = 0;
+    g_battleEnds = 0;
+}

@@ -36,7 +36,16 @@ public:
     bool placeOfMap(std::int32_t mapIndex, Place& out) override;
     bool placeAt(std::int32_t index, Place& out) override;
     std::int32_t findMapLinkTarget(std::int32_t mapIndex) override;
+    // Provisional until the world-map mode lands: recorded when a world-map mode is in the
+    // registry, else nothing.
+    void onBattleStart() override;
+    void onBattleEnd() override;
 };
+
+// The battle starts and ends the world map was told of (tests).
+std::int32_t worldMapBattleStarts();
+std::int32_t worldMapBattleEnds();
+void clearWorldMapBattleCalls();
 
 // Lives for the whole run.
 EventWorldMapServices& worldMapEventServices();

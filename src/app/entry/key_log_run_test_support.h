@@ -50,6 +50,8 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
+#include "battle/btl_context.h"
+#include "battle/btl_globals.h"
 #include "app/screens/title.h"
 #include "camera/camera/camera.h"
 #include "data/items/item_box.h"
@@ -81,6 +83,7 @@
 #include "save/state/game_clock.h"
 #include "save/state/user_data_party.h"
 #include "sound/calls/sound_calls.h"
+#include "system/files/resource_service.h"
 #include "system/input/standard_devices.h"
 #include "testing/golden_image.h"
 #include "testing/key_log_writer.h"
@@ -194,12 +197,24 @@ public:
         setSoundCallHook(&onSoundCall);
         if (m_flow.fieldLines) setFieldTraceHook(&onFieldLine);
         if (m_flow.slotLines) setSlotWriteObserver(&onSlotWritten);
+        setBattleLoadWait(&waitForBattleLoads);
     }
     ~KeyLogRunApp() override {
+        setBattleLoadWait(nullptr);
         if (m_flow.slotLines) setSlotWriteObserver(nullptr);
         if (m_flow.fieldLines) setFieldTraceHook(nullptr);
         setSoundCallHook(nullptr);
         s_current = nullptr;
+    }
+
+    // A battle's opening waits here for the loading thread (bounded: a loader held by the frame
+    // count gives up), so that its start does not move with the thread's speed.
+    static void waitForBattleLoads(BtlContext& battle) {
+        for (int i = 0; i < 5000 && !battle.sceneReady(); ++i) {
+            for (int channel = 0; channel < vantor::kResourceChannels; ++channel)
+                vantor::drainResourceChannel(channel);
+            if (!battle.sceneReady()) win32::Sleep(1);
+        }
     }
 
     int onUpdate(float frameTime) override {
@@ -441,7 +456,7 @@ private:
             setEventFlag(line.a, line.b);
             traceLine("flag " + std::to_string(line.a) + " " + std::to_string(line.b));
         } else if (line.kind == "result") {
-            setPlaceholderBattleResult(line.a);
+            battleRunOutcome = line.a;
             traceLine("result " + std::to_string(line.a));
         } else if (line.kind == "item") {
             putItem(line);
@@ -837,7 +852,7 @@ protected:
         // The pending requests a run's `pending` lines raised are not the next run's.
         fieldWorldHooks() = FieldWorldHooks{};
         // Nor are the battle results its `result` lines named.
-        resetPlaceholderBattleResult();
+        battleRunOutcome = -1;
         // Z64_SNAPSHOT: every frame rasterised and the stand-in's snapshots written.
         d3d9::SnapshotPolicy policy;
         everyFrame = d3d9::snapshotPolicyFromSettings(std::getenv("Z64_SNAPSHOT"),

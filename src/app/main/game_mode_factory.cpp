@@ -10,6 +10,8 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/modes/screen_control.h"
+#include "battle/damage/encounter.h"
+#include "battle/modes/game_mode_battle.h"
 #include "event/modes/event_item_select_mode.h"
 #include "event/modes/event_telop_mode.h"
 #include "field/modes/fm_core.h"
@@ -35,9 +37,12 @@ IGameMode* createGameMode(GameModeManager& manager, const GAMEMODE_CREATE_DATA& 
         case GAME_MODE_TYPE_INFO_FIELDMAP:
             return newObject<FMCore>(m, data.fieldEntry);
         case GAME_MODE_TYPE_INFO_BATTLE: {
-            auto* battle = newObject<GameModeBattle>(m, data.encountData, data.battleReturn);
+            auto* battle = newObject<GameModeBattle>(m, static_cast<Encounter*>(data.encountData),
+                                                     data.battleReturn);
             if (battle) {
-                for (int i = 0; i < 3; ++i) battle->flags[i] = data.battleFlags[i];
+                battle->backgroundLoad = data.battleFlags[0];
+                battle->musicFlag = data.battleFlags[1];
+                battle->introFlag = data.battleFlags[2];
             }
             return battle;
         }

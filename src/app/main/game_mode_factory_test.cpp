@@ -16,6 +16,8 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/modes/screen_control.h"
+#include "battle/damage/encounter.h"
+#include "battle/modes/game_mode_battle.h"
 #include "event/modes/event_item_select_mode.h"
 #include "event/modes/event_telop_mode.h"
 #include "field/modes/fm_core.h"
@@ -51,6 +53,7 @@ protected:
     GameModeManager manager;
     GameModeBase* const requester = reinterpret_cast<GameModeBase*>(0x5000);
     BtlReturn battleResult;
+    Encounter* encounter = nullptr;
 };
 
 template <class T>
@@ -80,11 +83,16 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
                     std::bit_cast<std::int32_t>(f->entryRecord().z) == 4 &&
                     f->entryRecord().word5 == 5 && f->entryRecord().word6 == 2;
          }},
-        {1, 0, [this](auto& d) { d.setBattle(requester, &battleResult, true, false, true); },
+        {1, 0,
+         [this](auto& d) {
+             // The battle owns the encounter from its construction on.
+             encounter = Encounter::create(-1);
+             d.setBattle(encounter, &battleResult, true, false, true);
+         },
          [this](IGameMode* m) {
              auto* b = as<GameModeBattle>(m);
-             return b && b->encountData == requester && b->battleReturn == &battleResult &&
-                    b->flags[0] && !b->flags[1] && b->flags[2];
+             return b && b->encounter() == encounter && b->battleReturn() == &battleResult &&
+                    b->backgroundLoad && !b->musicFlag && b->introFlag;
          }},
         {2, 200, none, [](IGameMode* m) { return as<BalloonBucMode>(m) != nullptr; }},
         {3, 0, none, [](IGameMode* m) { return as<Title>(m) != nullptr; }},

@@ -75,11 +75,8 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
         {kSlotClearSave, "ClearSaveGameMode",
          [&](GameModeManager& m) { return mode(vantor::newObject<ClearSaveGameMode>(&m)); },
          [](void* p) { vantor::deleteObject(static_cast<ClearSaveGameMode*>(p)); }},
-        {kSlotBattle, "GameModeBattle",
-         [&](GameModeManager& m) {
-             return mode(vantor::newObject<GameModeBattle>(&m, nullptr, nullptr));
-         },
-         [](void* p) { vantor::deleteObject(static_cast<GameModeBattle*>(p)); }},
+        // The battle mode registers itself above this library (its own tests).
+        {kSlotBattle, "GameModeBattle", nullptr, nullptr},
         {kSlotWorldMap, "WMGameMode",
          [&](GameModeManager& m) { return mode(vantor::newObject<WMGameMode>(&m, 1, 2, 3, 4)); },
          [](void* p) { vantor::deleteObject(static_cast<WMGameMode*>(p)); }},
@@ -115,9 +112,6 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
             }
             if (c.slot == kSlotEventRunner) {
                 EXPECT_EQ(getRunningEventRunner(), object);
-            }
-            if (c.slot == kSlotBattle) {
-                EXPECT_EQ(static_cast<GameModeBattle*>(object)->storage, &registry.battleStorage());
             }
             c.destroy(object);
             for (int s = 0; s < ActiveObjectRegistry::kSlots; ++s)

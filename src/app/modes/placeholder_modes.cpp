@@ -14,8 +14,6 @@
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
-std::int32_t g_battleResult = BtlReturn::kVictory;
-std::uint8_t g_battleFlags[kLastBattleFlagCount] = {};
 }  // namespace
 
 // The serial is taken while the request runs: a requester already popped by then has none.
@@ -26,48 +24,6 @@ RequesterLink::RequesterLink(const GameModeManager* manager, GameModeBase* reque
 
 GameModeBase* RequesterLink::get() const {
     return m_manager != nullptr && m_manager->isLive(m_requester, m_serial) ? m_requester : nullptr;
-}
-
-GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, BtlReturn* result)
-    : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),
-      encountData(data),
-      battleReturn(result),
-      storage(&activeObjectRegistry().battleStorage()) {
-    activeObjectRegistry().push(kSlotBattle, this);
-}
-
-GameModeBattle::~GameModeBattle() { activeObjectRegistry().remove(kSlotBattle, this); }
-
-bool GameModeBattle::update(float) {
-    // Pad command 5 is cancel: the named result is written, then the battle leaves. Opened in a
-    // group of its own over the field, the group goes; beside its requester, only this type.
-    if (m_ended || layer < 0 || !vantor::isPadCommand(5, vantor::PAD_QUERY_PRESSED, nullptr))
-        return true;
-    m_ended = true;
-    if (battleReturn != nullptr) {
-        battleReturn->result = g_battleResult;
-        std::copy(std::begin(g_battleFlags), std::end(g_battleFlags),
-                  std::begin(battleReturn->flags));
-    }
-    const GameModeManager::Group* top = nullptr;
-    if (manager != nullptr && !manager->groups(layer).empty()) top = &manager->groups(layer).back();
-    if (top != nullptr && top->size() == 1 && top->front() == this) {
-        requestPopGroup(layer);
-    } else {
-        requestRemoveType(layer, GAMEMODE_CREATE_DATA(type));
-    }
-    return true;
-}
-
-void setPlaceholderBattleResult(std::int32_t code) { g_battleResult = code; }
-
-void setPlaceholderBattleFlags(const std::uint8_t (&flags)[kLastBattleFlagCount]) {
-    std::copy(std::begin(flags), std::end(flags), std::begin(g_battleFlags));
-}
-
-void resetPlaceholderBattleResult() {
-    g_battleResult = BtlReturn::kVictory;
-    std::fill(std::begin(g_battleFlags), std::end(g_battleFlags), std::uint8_t{0});
 }
 
 WMGameMode::WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,

@@ -16,11 +16,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/framework/battle_return.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 
-struct BattleStorage;
 
 // The mode that asked for another, for the modes that report back to it. get() answers it only
 // while it is still in a group of the manager under the serial it had when the link was made.
@@ -79,30 +77,6 @@ public:
 private:
     bool m_cancelled = false;
 };
-
-// The battle stand-in: keeps the requester's result record and, on a cancel press, writes the
-// result the run named (victory unless setPlaceholderBattleResult said otherwise) and its flags
-// into it before leaving its layer as the hand-over stand-ins do.
-class GameModeBattle : public CancelPlaceholder {
-public:
-    GameModeBattle(GameModeManager* manager, void* data, BtlReturn* result);
-    ~GameModeBattle() override;
-    bool update(float dt) override;
-    void* encountData;
-    BtlReturn* battleReturn;                // the requester's; may be null
-    bool flags[3] = {false, false, false};  // set by the factory after construction
-    BattleStorage* storage;                 // the registry's, for the whole run
-    bool ended() const { return m_ended; }
-
-private:
-    bool m_ended = false;
-};
-
-// The result code and the nine flags the battle stand-in writes at its next cancel press;
-// victory with no flags by default. The run harness names them.
-void setPlaceholderBattleResult(std::int32_t code);
-void setPlaceholderBattleFlags(const std::uint8_t (&flags)[kLastBattleFlagCount]);
-void resetPlaceholderBattleResult();
 
 // Pops its own group when cancel is pressed.
 class Option : public PlainPlaceholder {

@@ -35,6 +35,8 @@ public:
     bool noOpening() override { return false; }
     void requestPopBattleGroup() override { calls.push_back("pop group"); }
     void setFrameTimeLimit(float seconds) override { frameTimeLimit = seconds; }
+    void knockOutParty() override { outcome = 2; }
+    void setEscapeFlag() override { outcome = 3; }
 
     int repeats = 0;
     std::int32_t outcome = -1;

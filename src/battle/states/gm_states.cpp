@@ -18,7 +18,12 @@ bool scripted() { return battleScriptVars[kBattleWordScripted] != 0; }
 
 constexpr std::uint32_t kPadDecide = 2;
 
+BattleLoadWait g_loadWait = nullptr;
+
 }  // namespace
+
+void setBattleLoadWait(BattleLoadWait wait) { g_loadWait = wait; }
+BattleLoadWait battleLoadWait() { return g_loadWait; }
 
 std::unique_ptr<GmState> makeBattleState(std::int32_t id, BtlContext* owner) {
     switch (id) {
@@ -64,7 +69,10 @@ void GmStateBtlEnter::enter() {
 
 bool GmStateBtlEnter::update(float) {
     if (!m_openingDone) {
-        if (!owner().sceneReady()) return true;
+        if (!owner().sceneReady()) {
+            if (const BattleLoadWait wait = battleLoadWait()) wait(owner());
+            if (!owner().sceneReady()) return true;
+        }
         owner().setSceneHidden(false);
         owner().startBattle();
         owner().playBattleMusic();
@@ -91,6 +99,15 @@ bool GmStateBtlStartWait::update(float) {
 }
 
 bool GmStateBtlSelectTurn::update(float) {
+    if (m_firstFrame) {
+        m_firstFrame = false;
+        switch (battleRunOutcome) {
+            case 0: battleEndRequested = true; break;
+            case 2: owner().knockOutParty(); break;
+            case 3: owner().setEscapeFlag(); break;
+            default: break;
+        }
+    }
     if (vantor::isPadButton(kPadDecide, 1, nullptr)) battleEndRequested = true;
     if (owner().getOutcome() != -1) changeTo(kGmStateEndCheck);
     return true;

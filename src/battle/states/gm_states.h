@@ -34,7 +34,11 @@ public:
 class GmStateBtlSelectTurn : public GmState {
 public:
     using GmState::GmState;
+    void enter() override { m_firstFrame = true; }
     bool update(float dt) override;
+
+private:
+    bool m_firstFrame = true;
 };
 
 class GmStateBtlThinkMonsterTurn : public GmState {

@@ -61,6 +61,9 @@ public:
     virtual bool isFirstWorldMapPoint(std::int32_t /*pointId*/) { return false; }
     // The field map the point's map link leads to; -1 when none.
     virtual std::int32_t linkedFieldMap(std::int32_t /*pointId*/) { return -1; }
+    // A battle starts over the running world-map mode, and it is over (nothing without one).
+    virtual void onBattleStart() {}
+    virtual void onBattleEnd() {}
     // (The travel gate's place records and findMapLinkTarget are added here by the gate.)
     // A record of the compiled-in place table: kind (0 field map, otherwise world-map point),
     // map index or point id, facing in degrees and position in metres.

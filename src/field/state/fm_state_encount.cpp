@@ -20,6 +20,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_collect.h"
+#include "field/data/fm_data_infomation.h"
 #include "field/script/fm_brain.h"
 #include "field/script/script_core.h"
 #include "field/state/fm_state_handover.h"
@@ -200,7 +201,12 @@ void FMEncountLink::addBattleProgress() {
 }
 
 std::int32_t FMEncountLink::stage() { return 0; }
-std::int32_t FMEncountLink::battleField() { return -1; }
+// The battle field the current map's row names (-1 keeps the encounter's own).
+std::int32_t FMEncountLink::battleField() {
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    const FMMapInfoRow* row = table != nullptr ? table->getMapInfo(getCurrentFieldMapId()) : nullptr;
+    return row != nullptr ? row->battleStage : -1;
+}
 std::int32_t FMEncountLink::areaKind() { return 0; }
 
 void FMEncountLink::refreshMinimap() {}
@@ -238,8 +244,8 @@ FMStateEncount::~FMStateEncount() {
     link.setBrainsPaused(false);
     link.clearLoadingRequest();
     link.evaluateRecipeIdeas();
-    // The placeholder battle never takes the encounter; the state gives it back.
-    if (m_encounter != nullptr) eventBattleServices().releaseEncounter(m_encounter);
+    if (m_encounter != nullptr && !m_encounterHandedOver)
+        eventBattleServices().releaseEncounter(m_encounter);
     vantor::defaultHeapDestroy(m_mode, m_heap);
     m_mode = nullptr;
 }
@@ -267,8 +273,7 @@ void FMStateEncount::drawWorld() {
 }
 
 std::int32_t FMStateEncount::encounterId() const {
-    return m_encounter != nullptr ? eventBattleServices().encounterWords(m_encounter).entryFirst
-                                  : m_row;
+    return m_encounter != nullptr ? m_entryWord : m_row;
 }
 
 void FMStateEncount::copyFlags() const {
@@ -359,7 +364,9 @@ void FMStateEncount::enterBattle() {
                std::to_string(w.entryFirst) + " first " + std::to_string(w.firstStrike) +
                " level " + std::to_string(w.gatherLevel) + " stage " + std::to_string(w.stage) +
                " field " + std::to_string(w.battleField));
+    m_entryWord = w.entryFirst;
     link.requestBattle(m_encounter, &m_result);
+    m_encounterHandedOver = true;
 }
 
 void FMStateEncount::drawInstantWin() {

@@ -265,7 +265,7 @@ TEST_F(EncounterStateTest, TheBattleCarriesTheEncountersWordsAndTheStatesRecord)
         EXPECT_EQ(battles.words.entryFirst, 951);
         EXPECT_EQ(battles.released, 0) << "the battle holds it";
     }
-    EXPECT_EQ(battles.released, 1) << "given back with the state";
+    EXPECT_EQ(battles.released, 0) << "the battle took it with the request and deletes it";
 }
 
 // A row outside the table: no encounter, no battle, the state ends in step 1.

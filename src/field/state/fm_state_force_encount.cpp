@@ -161,7 +161,8 @@ FMStateGimmickForceEncount::~FMStateGimmickForceEncount() {
         {kEctFieldmapCharaSetBrainMode, getPlayerCharaId(), kDefaultBrain, kCommandEnd});
     gimmickImmediateCommand(
         {kEctFieldmapCharaSetBrainMode, m_enemyTag, kDefaultBrain, kCommandEnd});
-    if (m_encounter != nullptr) eventBattleServices().releaseEncounter(m_encounter);
+    if (m_encounter != nullptr && !m_encounterHandedOver)
+        eventBattleServices().releaseEncounter(m_encounter);
     vantor::defaultHeapDestroy(m_mode, m_heap);
     m_mode = nullptr;
 }
@@ -212,8 +213,7 @@ const char* FMStateGimmickForceEncount::sceneFunctionOf(std::int32_t baseTag) {
 }
 
 std::int32_t FMStateGimmickForceEncount::entryWord() const {
-    return m_encounter != nullptr ? eventBattleServices().encounterWords(m_encounter).entryFirst
-                                  : -1;
+    return m_encounter != nullptr ? m_entryWord : -1;
 }
 
 // Step 0: the player stopped in event mode, then its body and its commands waited for.
@@ -263,7 +263,9 @@ void FMStateGimmickForceEncount::enterBattle() {
     words.stage = link.stage();
     if (const std::int32_t field = link.battleField(); field != -1) words.battleField = field;
     battles.setEncounterWords(m_encounter, words);
+    m_entryWord = words.entryFirst;
     link.requestBattle(m_encounter, &m_result);
+    m_encounterHandedOver = true;
 }
 
 std::int32_t FMStateGimmickForceEncount::updateBattle(float) {

@@ -114,7 +114,10 @@ private:
     std::int32_t m_encounterId;
     std::int32_t m_firstStrike;
     BtlReturn m_result;
-    void* m_encounter = nullptr;  // the battle services'; released with the state
+    // The battle services'; the battle takes it with the request, else it goes with the state.
+    void* m_encounter = nullptr;
+    bool m_encounterHandedOver = false;
+    std::int32_t m_entryWord = -1;  // the encounter's, kept past the battle that deletes it
     Vector4 m_enemyPosition{0.0f, 0.0f, 0.0f, 0.0f};
     float m_cameraValue = 0.0f;
     bool m_goOn = true;

@@ -378,7 +378,7 @@ TEST_F(ForceEncountTest, TheResultDecidesEnemyPlayerClockAndTheTriggers) {
         EXPECT_EQ(Lines(force.calls.begin() + 1, force.calls.end()), c.force);
         EXPECT_EQ(battle.calls, c.battle);
         EXPECT_EQ(getBattleRequestKind(), c.requestKind);
-        EXPECT_TRUE(battles.made.back().released);
+        EXPECT_FALSE(battles.made.back().released) << "the battle took it with the request";
         EXPECT_EQ(world->contrast()->mode(), CONTRAST_MODE_WHITE_IN);
     }
 }
