@@ -7,6 +7,7 @@ add_executable(z64_field_run_tests ${CMAKE_CURRENT_LIST_DIR}/field_run_test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/field_damaged_run_test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/field_workshop_run_test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/field_plains_run_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/battle_run_test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/field_killed_save_test.cpp)
 target_compile_options(z64_field_run_tests PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
 target_link_libraries(z64_field_run_tests PRIVATE z64_app_entry z64_testing z64_sample_writers
@@ -35,6 +36,13 @@ foreach(case Playback Recording)
   add_test(NAME z64_field_plains_run_${name}
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldPlainsRun.${case})
   set_tests_properties(z64_field_plains_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
+endforeach()
+# The battle's flow (battle_run_test.cpp).
+foreach(case Playback Recording)
+  string(TOLOWER ${case} name)
+  add_test(NAME z64_battle_run_${name}
+           COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=BattleRun.${case})
+  set_tests_properties(z64_battle_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
 # A save killed half way loses nothing (field_killed_save_test.cpp): three child runs of this
 # program on one documents folder, the second killed in the middle of its save.

@@ -6,6 +6,7 @@ z64_add_gl_golden(z64_gl_golden_title_run z64_title_run_tests TitleRun.Playback)
 z64_add_gl_golden(z64_gl_golden_field_run z64_field_run_tests FieldRun.Playback)
 z64_add_gl_golden(z64_gl_golden_field_workshop_run z64_field_run_tests FieldWorkshopRun.Playback)
 z64_add_gl_golden(z64_gl_golden_field_plains_run z64_field_run_tests FieldPlainsRun.Playback)
+z64_add_gl_golden(z64_gl_golden_battle_run z64_field_run_tests BattleRun.Playback)
 add_test(NAME z64_gl_golden_coverage
          COMMAND ${CMAKE_COMMAND} -DGOLDEN=${CMAKE_CURRENT_SOURCE_DIR}/golden
                  -DRECORDS=${CMAKE_BINARY_DIR}/gl_golden
