@@ -9,6 +9,12 @@
 // the playback case only).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
 #include "app/entry/key_log_run_test_support.h"
 
 namespace battle_run_test {
@@ -47,6 +53,81 @@ TEST_F(BattleRun, Playback) {
 
 // The same lines on the pad itself, recorded from the hand-over: the run is the played one.
 TEST_F(BattleRun, Recording) { runAndCheck(Input::recording, false); }
+
+// The battle run on damaged copies of the sample data: the battle opens and runs, decide ends it,
+// the field comes back and the program ends with 0, the damaged file named once where it is read.
+class BattleDamagedRun : public vantor::key_log_run::KeyLogRun {
+protected:
+    BattleDamagedRun() : KeyLogRun(kBattleFlow) {}
+
+    void remove(const std::string& relative) {
+        std::error_code error;
+        ASSERT_TRUE(std::filesystem::remove(game / relative, error)) << relative << " " << error;
+    }
+    void junk(const std::string& relative) {
+        const std::filesystem::path path = game / relative;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        ASSERT_FALSE(error) << path;
+        std::string text;
+        while (text.size() < size) text += "damaged <";
+        text.resize(static_cast<std::size_t>(size));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    bool traced(const std::string& text) const {
+        return std::any_of(trace.begin(), trace.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    }
+    // The battle ran to its end and the field took its victory back.
+    void playThroughTheBattle() {
+        ASSERT_NO_FATAL_FAILURE(runScript(Input::playback));
+        EXPECT_EQ(exitCode, 0) << output;
+        EXPECT_TRUE(traced("battle state 2")) << "no battle";
+        EXPECT_TRUE(traced("battle state 27")) << "the battle did not end";
+        EXPECT_TRUE(traced("field battle result 0")) << "the field took no victory back";
+    }
+    std::size_t namings(const std::string& path) const {
+        const std::string named = path + " could not be read";
+        std::size_t count = 0;
+        for (std::size_t at = output.find(named); at != std::string::npos;
+             at = output.find(named, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(BattleDamagedRun, SettingsFileMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove("Saves/field/BF_POINT02.xml"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_EQ(namings("Saves/field/BF_POINT02.xml"), 1u) << output;
+}
+
+TEST_F(BattleDamagedRun, SettingsFileJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk("Saves/field/BF_POINT02.xml"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_EQ(namings("Saves/field/BF_POINT02.xml"), 1u) << output;
+}
+
+TEST_F(BattleDamagedRun, StagePackageMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove("Data/Win32/Field/BF_POINT02/BF_POINT02.vantor.gz"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_NE(output.find("BF_POINT02"), std::string::npos) << "the stage not named: " << output;
+}
+
+TEST_F(BattleDamagedRun, MonsterModelMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove("Data/Win32/Chara/MON002/enemy_large.vantor.gz"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_EQ(namings("Chara/MON002/enemy_large.vantor.gz"), 1u) << output;
+}
+
+TEST_F(BattleDamagedRun, BattleMusicMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove("Data/Win32/Sound/BGM/star_plateau.zvs"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_TRUE(traced("battle music 48"));
+    EXPECT_EQ(namings("BGM/star_plateau.zvs"), 1u) << output;
+}
 
 }  // namespace
 }  // namespace battle_run_test

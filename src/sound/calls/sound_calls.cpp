@@ -18,6 +18,7 @@
 #include "sound/voice/voice_player.h"
 #include "sound/voice/voice_player_object.h"
 #include "system/files/engine_files.h"
+#include "system/files/file_faults.h"
 
 namespace {
 
@@ -165,6 +166,9 @@ std::int32_t playBgmOn(std::int32_t number, std::int32_t channel, std::int32_t p
     }
 
     set.setTrackVolume(channel, row->volume);
+    // A missing piece plays nothing; it is named once.
+    if (path[0] != '\0' && !vantor::fileExists(path))
+        vantor::reportFileFault("music file", path, vantor::FileFault::missing);
     if (set.hasDevice()) {
         set.play(channel, number, false);
         set.playPath(path, channel);
