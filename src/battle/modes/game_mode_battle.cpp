@@ -26,6 +26,7 @@
 #include "data/party/party_member.h"
 #include "data/party/party_roster.h"
 #include "data/party/party_services.h"
+#include "event/chara/chara.h"
 #include "event/script/event_runner.h"
 #include "event/services/event_area_services.h"
 #include "field/world/field_trace.h"
@@ -285,7 +286,15 @@ bool GameModeBattle::queryWait(const EventCommand& cmd, bool& done) {
                 done = false;
                 return true;
             }
-            if (m_field != nullptr) m_field->fadeTo({1.0f, 1.0f, 1.0f, 1.0f}, 0.25f, 0);
+            std::vector<BtlChara*> everyone;
+            m_charas->collectTargets(8, 0, everyone);
+            for (BtlChara* chara : everyone) {
+                if (chara->sceneChara != nullptr)
+                    chara->sceneChara->fadeColor({1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, 0);
+            }
+            // The fade to white over 0.25 s and the stage's effects placed again.
+            if (m_field != nullptr) m_field->brighten(0.25f);
+            for (BtlChara* chara : everyone) chara->setHome(chara->home, chara->homeYaw);
             done = true;
             return true;
         }
@@ -548,6 +557,10 @@ void GameModeBattle::release() {
 }
 
 void GameModeBattle::freeStage() {
+    // The field's placed and weather effects stop while their manager still lives: the field
+    // goes after it.
+    if (m_field != nullptr) m_field->removeEffects();
+    if (m_scene != nullptr) m_scene->effectManager = nullptr;
     deleteAndClear(m_camera);
     deleteAndClear(m_sceneEffects);
     deleteAndClear(m_screenEffects);
