@@ -13,7 +13,6 @@ bool scriptedBattleIntro = true;
 bool scriptedBattleShowResults = true;
 std::int32_t scriptedBattleUseParty = 0;
 std::int32_t scriptedBattleUseMonsters = 0;
-std::int32_t scriptedBattleStage = -1;
 std::int32_t scriptedBattleEncounterId = -1;
 std::int32_t scriptedBattleResult = -1;
 bool battleNoOpening = false;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "event/script/event_world_state.h"
+
 inline constexpr int kBattleStateBlockWords = 57;
 inline constexpr int kBattleScriptVarCount = 16;
 
@@ -35,13 +37,14 @@ extern bool battleEndRequested;
 // Fast-forward: never reset, so it carries over from battle to battle.
 extern bool battleFastForward;
 
-// The scripted battle's set-up, reset when a battle is released.
+// The scripted battle's set-up, reset when a battle is released. Its battle field number,
+// scriptedBattleStage, is the event area's encounter value (event_world_state.h).
 extern bool scriptedBattleActive;
 extern bool scriptedBattleIntro;
 extern bool scriptedBattleShowResults;
 extern std::int32_t scriptedBattleUseParty;
 extern std::int32_t scriptedBattleUseMonsters;
-extern std::int32_t scriptedBattleStage;
+// The encounter row of a scripted battle without placements: the event's layout value.
 extern std::int32_t scriptedBattleEncounterId;
 // The last scripted battle's result word, which event scripts read; -1 before any.
 extern std::int32_t scriptedBattleResult;

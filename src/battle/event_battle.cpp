@@ -1,15 +1,53 @@
-// The scripted battle's set-up and its recorded starts.
+// The scripted battle's set-up and its start.
 #include "battle/event_battle.h"
 
+#include "app/framework/battle_return.h"
+#include "battle/battle_request_services.h"
+#include "battle/btl_globals.h"
 #include "battle/damage/encounter.h"
-#include "event/script/event_world_state.h"
+#include "field/data/fm_data_infomation.h"
+#include "field/world/current_field_map.h"
 #include "save/state/battle_outcome.h"
 
 namespace {
 EventBattleSetup g_eventBattleSetup;
-EventBattleStart g_lastEventBattleStart;
-std::int32_t g_eventBattleStarts = 0;
+BtlReturn g_scriptedBattleReturn;
 BattleEventServices g_battleEventServices;
+
+// The stage override, else the current map's battle stage, else the encounter's own.
+std::int32_t scriptedBattleField(std::int32_t own) {
+    if (scriptedBattleStage != -1) return scriptedBattleStage;
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    const FMMapInfoRow* row =
+        table != nullptr ? table->getMapInfo(getCurrentFieldMapId()) : nullptr;
+    return row != nullptr && row->battleStage != -1 ? row->battleStage : own;
+}
+
+// The encounter of a scripted battle; null when out of memory.
+Encounter* createScriptedEncounter() {
+    // Row -1: the active formation and no monsters.
+    Encounter* encounter = Encounter::create(-1);
+    if (encounter == nullptr) return nullptr;
+    if (scriptedBattleUseParty != 0) {
+        encounter->partyList.clear();
+        const std::vector<std::int32_t>& entries = g_eventBattleSetup.entries;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            encounter->partyList.emplace_back(entries[i], static_cast<std::int32_t>(i));
+    }
+    if (scriptedBattleUseMonsters != 0) {
+        // The places are not kept: the battle places every monster itself.
+        for (const EventBattlePlacement& placement : g_eventBattleSetup.placements) {
+            EncounterMonster monster;
+            monster.monsterId = placement.id;
+            monster.formation = placement.flag ? 1 : 0;
+            encounter->monsterList.push_back(monster);
+        }
+    } else if (const EncounterRow* row = Encounter::getEntry(scriptedBattleEncounterId)) {
+        encounter->fillFromRow(*row);
+    }
+    encounter->battleFieldNumber = scriptedBattleField(encounter->battleFieldNumber);
+    return encounter;
+}
 }  // namespace
 
 void addEventBattleEntry(std::int32_t id) {
@@ -23,28 +61,35 @@ void addEventBattlePlacement(std::int32_t id, float x, float y, bool flag) {
 }
 
 void setEventBattleLayout(std::int32_t value) {
-    if (value != -1) g_eventBattleSetup.layout = value;
+    if (value != -1) scriptedBattleEncounterId = value;
 }
 
 const EventBattleSetup& eventBattleSetup() { return g_eventBattleSetup; }
 
-void clearEventBattleSetup() { g_eventBattleSetup = EventBattleSetup{}; }
-
-void startEventBattle(bool intro, bool showResults) {
-    g_lastEventBattleStart =
-        EventBattleStart{intro, showResults, g_eventBattleSetup, getEncounterValue()};
-    ++g_eventBattleStarts;
-    setEncounterValue(-1);
-    setLastBattleOutcome(-1);
+void clearEventBattleSetup() {
+    g_eventBattleSetup = EventBattleSetup{};
+    scriptedBattleEncounterId = -1;
 }
 
-std::int32_t eventBattleStartCount() { return g_eventBattleStarts; }
+BtlReturn& scriptedBattleReturn() { return g_scriptedBattleReturn; }
 
-const EventBattleStart& lastEventBattleStart() { return g_lastEventBattleStart; }
-
-void clearEventBattleStarts() {
-    g_lastEventBattleStart = EventBattleStart{};
-    g_eventBattleStarts = 0;
+void startEventBattle(bool intro, bool showResults) {
+    scriptedBattleIntro = intro;
+    scriptedBattleShowResults = showResults;
+    BattleRequestServices& requests = battleRequestServices();
+    requests.flagTopGroup();
+    Encounter* encounter = createScriptedEncounter();
+    if (encounter == nullptr) return;
+    if (!requests.requestBattle(encounter, &g_scriptedBattleReturn, true, true,
+                                intro && !battleNoOpening)) {
+        Encounter::release(encounter);
+        return;
+    }
+    scriptedBattleResult = -1;
+    battleScriptPhase = -1;
+    battleEndRequested = false;
+    scriptedBattleActive = true;
+    setLastBattleOutcome(-1);
 }
 
 void BattleEventServices::addEventBattleEntry(std::int32_t id) { ::addEventBattleEntry(id); }

@@ -1,7 +1,7 @@
 // Scripted battles as event scripts set them up: up to three party entries, the monster
-// placements, the layout, and the start that takes them with the event's encounter value.
-// Provisional: a start is recorded (the last one and how many) for tests to read; the battle it
-// opens comes with the battle. Game thread only.
+// placements and the encounter row (the layout value), and the start that files the battle's
+// request with the game-mode manager above the battle (battle_request_services.h). Game thread
+// only.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "event/services/event_area_services.h"
+
+struct BtlReturn;
 
 constexpr std::size_t kEventBattleEntryLimit = 3;
 
@@ -19,34 +21,33 @@ struct EventBattlePlacement {
     bool flag = false;
 };
 
+// The scripted battle's party list and monster placement list.
 struct EventBattleSetup {
     std::vector<std::int32_t> entries;  // at most three
     std::vector<EventBattlePlacement> placements;
-    std::int32_t layout = -1;
 };
 
-struct EventBattleStart {
-    bool intro = false;
-    bool showResults = false;
-    EventBattleSetup setup;
-    std::int32_t encounterValue = -1;
-};
-
-// Each ignores -1; entries past the third are dropped.
+// Each ignores -1; entries past the third are dropped. The layout value is the encounter row
+// (scriptedBattleEncounterId).
 void addEventBattleEntry(std::int32_t id);
 void addEventBattlePlacement(std::int32_t id, float x, float y, bool flag);
 void setEventBattleLayout(std::int32_t value);
 const EventBattleSetup& eventBattleSetup();
-// No entries, placements or layout.
+// No entries, no placements and encounter row -1.
 void clearEventBattleSetup();
 
-// Starts a scripted battle with the set-up and the encounter value: the start is recorded, the
-// encounter value goes back to -1 and the last battle outcome is -1 until the battle ends.
+// The result record of every battle an event script starts.
+BtlReturn& scriptedBattleReturn();
+
+// Starts a scripted battle (intro and show-results flags): flags the current top mode group and
+// queues a battle on layer 0 with a new encounter, its party from the entries with
+// scriptedBattleUseParty set (entry i at formation slot i), else the active formation; its
+// monsters from the placements with scriptedBattleUseMonsters set (id and flag; none for an
+// empty list), else the row scriptedBattleEncounterId; its battle field scriptedBattleStage,
+// else the current field map's battle stage, else the encounter's own. Then the scripted
+// globals: result -1, the handshake reset, active set, the last battle outcome -1. When no
+// request could be queued (no manager) the encounter is freed and those five stay as they were.
 void startEventBattle(bool intro, bool showResults);
-// The starts recorded so far, and the last one (tests).
-std::int32_t eventBattleStartCount();
-const EventBattleStart& lastEventBattleStart();
-void clearEventBattleStarts();
 
 class BattleEventServices : public EventBattleServices {
 public:

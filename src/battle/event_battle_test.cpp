@@ -1,30 +1,91 @@
-// Scripted battles: entries (three at most, -1 ignored), placements and layout, the start with
-// the encounter value and the outcome reset, and the neutral services once uninstalled; the
-// encounters the field reaches through the same services.
+// Scripted battles: entries (three at most, -1 ignored), placements and the encounter row; the
+// start's request, its encounter (party, monsters, battle field) and the globals it sets, and
+// what stays without a manager; the neutral services once uninstalled; the encounters the field
+// reaches through the same services.
 #include "battle/event_battle.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/framework/battle_return.h"
+#include "battle/battle_request_services.h"
+#include "battle/btl_globals.h"
 #include "battle/damage/encounter.h"
+#include "data/party/party_services_test_support.h"
 #include "event/script/event_world_state.h"
+#include "field/data/fm_data_infomation.h"
+#include "field/world/current_field_map.h"
 #include "save/state/battle_outcome.h"
 
 namespace event_battle_test {
+namespace {
+
+using vantor::testing_support::RecordingPartyServices;
+using vantor::testing_support::ScopedPartyServices;
+using PartyList = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Records the flag and the requests; accepts them unless told not to. Frees what it took.
+class RecordingRequests : public BattleRequestServices {
+public:
+    struct Request {
+        Encounter* encounter;
+        BtlReturn* result;
+        bool flags[3];
+    };
+    ~RecordingRequests() override {
+        for (const Request& r : requests) Encounter::release(r.encounter);
+    }
+    void flagTopGroup() override { calls.push_back("flag"); }
+    bool requestBattle(Encounter* encounter, BtlReturn* result, bool backgroundLoad, bool music,
+                       bool intro) override {
+        calls.push_back("request");
+        if (!accept) return false;
+        requests.push_back(Request{encounter, result, {backgroundLoad, music, intro}});
+        return true;
+    }
+    bool accept = true;
+    std::vector<std::string> calls;
+    std::vector<Request> requests;
+};
+
+// One row of our own: three monsters exactly (18, then 26 twice), kind 4, key 7.
+constexpr EncounterRow kRow = {7,  1,  4,  3, 3, 18, 1, 26, 2,  -1, 0, -1,
+                               -1, -1, -1, 0, 0, 1,  2, 5,  -1, 0,  0};
 
 class EventBattleTest : public ::testing::Test {
 protected:
-    void SetUp() override { clearAll(); }
-    void TearDown() override { clearAll(); }
+    void SetUp() override {
+        clearAll();
+        table.load();
+        static constexpr std::array<EncounterRow, 1> kSet = {kRow};
+        setEncounterRows(kSet);
+        party.roster.formation[0] = 2;
+        party.roster.formation[2] = 0;
+    }
+    void TearDown() override {
+        clearAll();
+        setEncounterRows({});
+    }
     static void clearAll() {
         clearEventBattleSetup();
-        clearEventBattleStarts();
         resetEventWorldState();
+        resetScriptedBattleGlobals();
+        scriptedBattleResult = -1;
+        battleNoOpening = false;
+        clearCurrentFieldMap();
         setLastBattleOutcome(0);
     }
+
+    FMDataInfomation table;
+    RecordingPartyServices party;
+    const ScopedPartyServices partyInstalled{party};
+    RecordingRequests requests;
+    const ScopedBattleRequestServices requestsInstalled{&requests};
 };
 
 TEST_F(EventBattleTest, TheSetUpKeepsThreeEntriesAndIgnoresMinusOne) {
@@ -45,41 +106,157 @@ TEST_F(EventBattleTest, TheSetUpKeepsThreeEntriesAndIgnoresMinusOne) {
     EXPECT_EQ(eventBattleSetup().placements[1].id, 0);
     EXPECT_FALSE(eventBattleSetup().placements[1].flag);
 
-    EXPECT_EQ(eventBattleSetup().layout, -1);
+    // The layout value is the encounter row.
+    EXPECT_EQ(scriptedBattleEncounterId, -1);
     services.setEventBattleLayout(4);
     services.setEventBattleLayout(-1);
-    EXPECT_EQ(eventBattleSetup().layout, 4);
+    EXPECT_EQ(scriptedBattleEncounterId, 4);
     services.setEventBattleLayout(0);
-    EXPECT_EQ(eventBattleSetup().layout, 0);
+    EXPECT_EQ(scriptedBattleEncounterId, 0);
+    clearEventBattleSetup();
+    EXPECT_TRUE(eventBattleSetup().entries.empty());
+    EXPECT_TRUE(eventBattleSetup().placements.empty());
+    EXPECT_EQ(scriptedBattleEncounterId, -1);
 }
 
-TEST_F(EventBattleTest, AStartTakesTheSetUpAndTheEncounterValueThenResetsBoth) {
+TEST_F(EventBattleTest, AStartQueuesABattleWithItsFlagsAndSetsTheGlobals) {
     const ScopedEventBattleServices installed(&battleEventServices());
-    EventBattleServices& services = eventBattleServices();
-    services.addEventBattleEntry(2);
-    services.addEventBattlePlacement(40, 3.0f, 4.0f, false);
-    services.setEventBattleLayout(6);
-    setEncounterValue(123);
-    setLastBattleOutcome(2);
+    const struct Case {
+        bool intro, showResults, noOpening;
+        bool requestIntro;
+    } cases[] = {
+        {true, false, false, true},
+        {false, true, false, false},
+        {true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.intro << c.showResults << c.noOpening);
+        battleNoOpening = c.noOpening;
+        scriptedBattleIntro = !c.intro;
+        scriptedBattleShowResults = !c.showResults;
+        scriptedBattleResult = 2;
+        battleScriptPhase = 4;
+        battleEndRequested = true;
+        scriptedBattleActive = false;
+        setLastBattleOutcome(3);
+        requests.calls.clear();
 
-    services.startEventBattle(true, false);
-    ASSERT_EQ(eventBattleStartCount(), 1);
-    const EventBattleStart& start = lastEventBattleStart();
-    EXPECT_TRUE(start.intro);
-    EXPECT_FALSE(start.showResults);
-    EXPECT_EQ(start.encounterValue, 123);
-    EXPECT_EQ(start.setup.entries, (std::vector<std::int32_t>{2}));
-    ASSERT_EQ(start.setup.placements.size(), 1u);
-    EXPECT_EQ(start.setup.placements[0].id, 40);
-    EXPECT_EQ(start.setup.layout, 6);
-    EXPECT_EQ(getEncounterValue(), -1);
-    EXPECT_EQ(getLastBattleOutcome(), -1);
+        eventBattleServices().startEventBattle(c.intro, c.showResults);
+        EXPECT_EQ(requests.calls, (std::vector<std::string>{"flag", "request"}));
+        ASSERT_FALSE(requests.requests.empty());
+        const RecordingRequests::Request& r = requests.requests.back();
+        EXPECT_NE(r.encounter, nullptr);
+        EXPECT_EQ(r.result, &scriptedBattleReturn());
+        EXPECT_TRUE(r.flags[0]) << "background load";
+        EXPECT_TRUE(r.flags[1]) << "music";
+        EXPECT_EQ(r.flags[2], c.requestIntro);
+        EXPECT_EQ(scriptedBattleIntro, c.intro);
+        EXPECT_EQ(scriptedBattleShowResults, c.showResults);
+        EXPECT_EQ(scriptedBattleResult, -1);
+        EXPECT_EQ(battleScriptPhase, -1);
+        EXPECT_FALSE(battleEndRequested);
+        EXPECT_TRUE(scriptedBattleActive);
+        EXPECT_EQ(getLastBattleOutcome(), -1);
+    }
+    EXPECT_EQ(requests.requests.size(), std::size(cases));
+}
 
-    // A second start without a new value takes -1.
-    services.startEventBattle(false, true);
-    EXPECT_EQ(eventBattleStartCount(), 2);
-    EXPECT_EQ(lastEventBattleStart().encounterValue, -1);
-    EXPECT_TRUE(lastEventBattleStart().showResults);
+TEST_F(EventBattleTest, TheEncounterTakesItsPartyMonstersAndBattleField) {
+    struct Monster {
+        std::int32_t id;
+        std::uint8_t flag;
+        bool operator==(const Monster&) const = default;
+    };
+    const PartyList formation = {{2, 0}, {0, 2}};
+    const std::vector<Monster> rowMonsters = {{18, 0}, {26, 0}, {26, 0}};
+    // clang-format off
+    const struct Case {
+        const char* name;
+        std::int32_t useParty, useMonsters;
+        std::vector<std::int32_t> entries;
+        std::vector<EventBattlePlacement> placements;
+        std::int32_t row;    // scriptedBattleEncounterId
+        std::int32_t stage;  // the encounter value
+        std::int32_t map;    // -1: no field map
+        PartyList party;
+        std::vector<Monster> monsters;
+        std::int32_t field;
+    } cases[] = {
+        {"the formation and the row on map 20's battle field", 0, 0, {5}, {}, 0, -1, 20,
+         formation, rowMonsters, 2},
+        {"the party list, each at its index", 1, 0, {5, 0, 7}, {}, 0, -1, 20,
+         {{5, 0}, {0, 1}, {7, 2}}, rowMonsters, 2},
+        {"the placements' ids and flags", 0, 1, {}, {{30, 1.5f, -0.25f, true}, {0, 0, 2, false}},
+         0, -1, 20, formation, {{30, 1}, {0, 0}}, 2},
+        {"placements on and an empty list: no monsters", 0, 1, {}, {}, 0, -1, 20, formation,
+         {}, 2},
+        {"a row outside the table: no monsters", 0, 0, {}, {}, 5, -1, 20, formation, {}, 2},
+        {"the stage override before the map's", 0, 0, {}, {}, 0, 7, 20, formation, rowMonsters,
+         7},
+        {"a map without a battle stage: the encounter's own", 0, 0, {}, {}, 0, -1, 0, formation,
+         rowMonsters, 1},
+        {"no field map: the encounter's own", 0, 0, {}, {}, 0, -1, -1, formation, rowMonsters,
+         1},
+        {"no field map and the override", 0, 0, {}, {}, 0, 12, -1, formation, rowMonsters, 12},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearEventBattleSetup();
+        for (const std::int32_t id : c.entries) addEventBattleEntry(id);
+        for (const EventBattlePlacement& p : c.placements)
+            addEventBattlePlacement(p.id, p.x, p.y, p.flag);
+        setEventBattleLayout(c.row);
+        scriptedBattleUseParty = c.useParty;
+        scriptedBattleUseMonsters = c.useMonsters;
+        setEncounterValue(c.stage);
+        if (c.map >= 0) {
+            setCurrentFieldMap(c.map, table.getAreaKind(c.map));
+        } else {
+            clearCurrentFieldMap();
+        }
+        for (const RecordingRequests::Request& r : requests.requests)
+            Encounter::release(r.encounter);
+        requests.requests.clear();
+
+        startEventBattle(true, true);
+        ASSERT_EQ(requests.requests.size(), 1u);
+        ASSERT_NE(requests.requests[0].encounter, nullptr);
+        const Encounter& e = *requests.requests[0].encounter;
+        EXPECT_EQ(e.partyList, c.party);
+        std::vector<Monster> monsters;
+        for (const EncounterMonster& m : e.monsterList) {
+            monsters.push_back({m.monsterId, m.formation});
+            EXPECT_LT(m.position[1], 0.0f) << "the battle places it";
+        }
+        EXPECT_EQ(monsters, c.monsters);
+        EXPECT_EQ(e.battleFieldNumber, c.field);
+        // A row fills the rest of the encounter too; placements leave it.
+        const bool fromRow = c.useMonsters == 0 && c.row == 0;
+        EXPECT_EQ(e.key, fromRow ? 7 : -1);
+        EXPECT_EQ(e.musicKind, fromRow ? 4 : 0);
+    }
+}
+
+TEST_F(EventBattleTest, WithoutAManagerTheEncounterGoesAndTheGlobalsStay) {
+    requests.accept = false;
+    scriptedBattleResult = 2;
+    battleScriptPhase = 4;
+    startEventBattle(false, false);
+    EXPECT_EQ(requests.calls, (std::vector<std::string>{"flag", "request"}));
+    EXPECT_TRUE(requests.requests.empty()) << "the encounter was freed";
+    EXPECT_FALSE(scriptedBattleActive);
+    EXPECT_EQ(scriptedBattleResult, 2);
+    EXPECT_EQ(battleScriptPhase, 4);
+    EXPECT_EQ(getLastBattleOutcome(), 0);
+
+    // The neutral services queue nothing either.
+    {
+        const ScopedBattleRequestServices neutral(nullptr);
+        startEventBattle(true, true);
+    }
+    EXPECT_FALSE(scriptedBattleActive);
+    EXPECT_EQ(requests.calls.size(), 2u);
 }
 
 TEST_F(EventBattleTest, TheNeutralServicesTouchNothing) {
@@ -93,8 +270,9 @@ TEST_F(EventBattleTest, TheNeutralServicesTouchNothing) {
     neutral.startEventBattle(true, true);
     EXPECT_TRUE(eventBattleSetup().entries.empty());
     EXPECT_TRUE(eventBattleSetup().placements.empty());
-    EXPECT_EQ(eventBattleSetup().layout, -1);
-    EXPECT_EQ(eventBattleStartCount(), 0);
+    EXPECT_EQ(scriptedBattleEncounterId, -1);
+    EXPECT_TRUE(requests.calls.empty());
+    EXPECT_FALSE(scriptedBattleActive);
     EXPECT_EQ(getEncounterValue(), 8);
     EXPECT_EQ(getLastBattleOutcome(), 0);
 }
@@ -169,4 +347,5 @@ TEST(EncounterServicesTest, AContentSetReplacesTheTableWhole) {
     EXPECT_EQ(services.findEncounterByKey(77), 77);
 }
 
+}  // namespace
 }  // namespace event_battle_test

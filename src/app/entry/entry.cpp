@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/entry/battle_request_services_impl.h"
 #include "app/entry/camera_mode_services.h"
 #include "app/entry/event_bridge_services_impl.h"
 #include "app/entry/event_management_notices_impl.h"
@@ -205,6 +206,8 @@ int winMain(VNFramework& framework) {
     const ScopedEventFieldServices installedFieldServices(&fieldEventServices());
     const ScopedEventWorldMapServices installedWorldMapServices(&worldMapEventServices());
     const ScopedEventBattleServices installedBattleServices(&battleEventServices());
+    // A scripted battle files its request with the newest game-mode manager.
+    const ScopedBattleRequestServices installedBattleRequests(&managerBattleRequests());
     const ScopedEventQuestServices installedQuestServices(&questEventServices());
     const ScopedEventShopServices installedShopServices(&shopEventServices());
     const ScopedEventMenuServices installedMenuServices(&calendarEventServices());

@@ -30,6 +30,7 @@
 #include "event/script/event_runner.h"
 #include "event/services/event_area_services.h"
 #include "field/world/field_trace.h"
+#include "save/state/battle_outcome.h"
 #include "sound/calls/sound_calls.h"
 #include "system/files/resource_requests.h"
 #include "widgets/screen/contrast.h"
@@ -71,6 +72,7 @@ GameModeBattle::~GameModeBattle() {
     }
     if (battleScriptVars[kBattleWordScripted] == 1 && m_result != nullptr) {
         scriptedBattleResult = m_result->result;
+        setLastBattleOutcome(m_result->result);
     }
     release();
     // A battle ended before its start completed: what the set-up made goes too.

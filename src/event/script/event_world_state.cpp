@@ -3,21 +3,22 @@
 
 namespace {
 EventReturnPoint g_returnPoint;
-std::int32_t g_encounterValue = -1;
 bool g_fieldChangeRequested = false;
 }  // namespace
+
+std::int32_t scriptedBattleStage = -1;
 
 EventReturnPoint& eventReturnPoint() { return g_returnPoint; }
 std::int32_t getEventReturnKind() { return g_returnPoint.kind; }
 
-std::int32_t getEncounterValue() { return g_encounterValue; }
-void setEncounterValue(std::int32_t value) { g_encounterValue = value; }
+std::int32_t getEncounterValue() { return scriptedBattleStage; }
+void setEncounterValue(std::int32_t value) { scriptedBattleStage = value; }
 
 bool isEventFieldChangeRequested() { return g_fieldChangeRequested; }
 void setEventFieldChangeRequested(bool requested) { g_fieldChangeRequested = requested; }
 
 void resetEventWorldState() {
     g_returnPoint = EventReturnPoint{};
-    g_encounterValue = -1;
+    scriptedBattleStage = -1;
     g_fieldChangeRequested = false;
 }

@@ -1,7 +1,7 @@
 // The event area's process-wide values: the one return point that lets an event leave a field
-// or the world map and come back (shared by all events), the encounter value the next scripted
-// battle uses, and the field-entry flag the field mode reads when it starts. They live until
-// overwritten. Game thread only.
+// or the world map and come back (shared by all events), the encounter value (the battle field
+// number the next scripted battle uses), and the field-entry flag the field mode reads when it
+// starts. They live until overwritten. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@ struct EventReturnPoint {
 EventReturnPoint& eventReturnPoint();
 std::int32_t getEventReturnKind();
 
-// -1 when none is set; the battle resets it to -1.
+// The encounter value: the battle field number of the next scripted battle, -1 when none is
+// set. The battle reads it as scriptedBattleStage and its release sets it back to -1.
+extern std::int32_t scriptedBattleStage;
 std::int32_t getEncounterValue();
 void setEncounterValue(std::int32_t value);
 
