@@ -153,7 +153,9 @@ bool GameModeBattle::postUpdate(float dt) {
     if (sceneLive) {
         if (m_field != nullptr) m_field->update(dt);
         m_charas->update(dt * TimeEffect::getScale(1));
+        m_timeline.update(dt);
     }
+    if (!m_sceneHidden) m_hud.update(dt);
     const bool running = m_states.updateTop(dt);
     if (sceneLive && m_camera != nullptr) m_camera->update(dt * TimeEffect::getScale(2));
     if (m_overlay != nullptr) m_overlay->update(dt);
@@ -178,6 +180,7 @@ bool GameModeBattle::draw() {
         const bool captured = m_picture != nullptr && m_picture->getPicture() == 0;
         if (!captured && m_scene != nullptr) m_scene->draw(vantor::getGraphicsDevice());
     }
+    if (!m_sceneHidden) m_hud.draw();
     m_states.drawTop();
     if (m_screenEffects != nullptr && !m_screenEffects->isIdle()) m_screenEffects->draw(vantor::getGraphicsDevice());
     if (m_overlay != nullptr) m_overlay->draw();
@@ -407,13 +410,17 @@ const char* const kDamageLetterTextures[] = {
 
 void GameModeBattle::setUpField() {
     if (m_encounter == nullptr) return;
+    for (const EncounterMonster& monster : m_encounter->monsterList) {
+        m_boss.classify(monster.monsterId + BtlChara::kMonsterCharaOffset);
+    }
     m_field = BtlField::create(fieldLinks(), m_encounter->battleFieldNumber, m_presetIndex);
     if (m_field != nullptr && m_scene != nullptr) m_scene->fieldStage = m_field->stage();
     const std::int32_t level = m_encounter->gatheringLevel;
     battleStateBlock[kBattleWordLevelValue] =
         level >= 0 && level < Encounter::kLevelValues ? m_encounter->levelValues[level] : 0;
     createParticipants();
-    if (m_field != nullptr) {
+    m_targets.createModels(m_scene);
+    if (m_field != nullptr && !m_boss.applyCamera()) {
         m_field->resetCamera();
         m_charas->setSceneInfo(fieldSceneInfo(*m_field));
     }
@@ -428,7 +435,12 @@ bool GameModeBattle::sceneReady() {
 }
 
 void GameModeBattle::startBattle() {
+    m_hud.startPieces();
+    m_help.takeHud(&m_hud);
+    m_timeline.takeHud(&m_hud);
     if (m_encounter != nullptr) {
+        m_timeline.build(*m_charas, *m_encounter);
+        m_treasure.rollEncounterTreasure(m_encounter->levelValues[5], m_encounter->levelValues[6]);
         battleStateBlock[kBattleWordStartFlag] = m_encounter->flagBytes[0];
         Encounter::release(m_encounter);
         m_encounter = nullptr;
@@ -534,6 +546,7 @@ void GameModeBattle::releaseScene() {
     giveFallenMembersOneHp();
     m_sceneReleased = true;
     freeStage();
+    m_hud.releaseForResult();
 }
 
 void GameModeBattle::release() {
@@ -543,6 +556,7 @@ void GameModeBattle::release() {
     deleteAndClear(m_overlay);
     deleteAndClear(m_picture);
     if (!m_sceneReleased) freeStage();
+    m_hud.release();
     for (vantor::VNResourceHandle* handle : m_resources) {
         if (handle != nullptr) handle->release();
     }
@@ -567,6 +581,7 @@ void GameModeBattle::freeStage() {
     deleteAndClear(m_sceneEffects);
     deleteAndClear(m_screenEffects);
     m_charas->removeAllCharas();
+    m_targets.releaseModels();
     if (m_scene != nullptr) m_scene->fieldStage = nullptr;
     deleteAndClear(m_field);
 }

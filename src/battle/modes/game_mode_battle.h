@@ -13,6 +13,8 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field.h"
 #include "battle/btl_globals.h"
+#include "battle/btl_least_parts.h"
+#include "battle/hud/btl_hud_mgr.h"
 #include "camera/camera/camera_battle_scene.h"
 #include "battle/states/gm_state.h"
 #include "scene/manager/scene_manager.h"
@@ -61,7 +63,7 @@ public:
     void playBattleMusic() override;
     void setSceneHidden(bool hidden) override { m_sceneHidden = hidden; }
     void setSkipAllowed(bool allowed) override { m_skipAllowed = allowed; }
-    bool fieldActRunning() override { return false; }
+    bool fieldActRunning() override { return m_fieldActs.running(); }
     std::int32_t fieldMusic() override { return m_fieldMusic; }
     bool noOpening() override { return battleNoOpening; }
     void requestPopBattleGroup() override { requestPopGroup(0); }
@@ -81,6 +83,12 @@ public:
     bool resourcesLoaded() const;
 
     GmStateMgr& states() { return m_states; }
+    BtlHudMgr& hud() { return m_hud; }
+    BtlTimeline& timeline() { return m_timeline; }
+    BtlTargetSelect& targets() { return m_targets; }
+    BtlHelpMgr& help() { return m_help; }
+    BtlBoss& boss() { return m_boss; }
+    BtlTreasure& treasure() { return m_treasure; }
     BtlCharaMgr& charas() { return *m_charas; }
     BtlField* field() const { return m_field; }
     BtlCamera* camera() const { return m_camera; }
@@ -118,7 +126,15 @@ private:
     bool offerContinue(float dt, const EventCommand& cmd);
 
     GmStateMgr m_states;
+    BtlHudMgr m_hud;
     BtlCharaMgr* m_charas = nullptr;
+    BtlTimeline m_timeline;
+    BtlDamageMgr m_damage;
+    BtlTargetSelect m_targets;
+    BtlHelpMgr m_help;
+    BtlFieldActMgr m_fieldActs;
+    BtlTreasure m_treasure;
+    BtlBoss m_boss;
     EffectManager* m_sceneEffects = nullptr;
     EffectManager* m_screenEffects = nullptr;
     BtlField* m_field = nullptr;

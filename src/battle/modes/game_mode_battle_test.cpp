@@ -359,6 +359,26 @@ TEST_F(GameModeBattleTest, OnPushedMakesItsPartsInOrderAndPushesTheOpening) {
 
 // ---- The update pass ----------------------------------------------------------------------------
 
+TEST_F(GameModeBattleTest, TheStartHandsTheEncounterToItsPartsAndDeletesIt) {
+    GameModeBattle* battle = request(&requester->result);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(battle->encounter(), nullptr);
+    const std::size_t monsters = battle->encounter()->monsterList.size();
+    EXPECT_EQ(battle->boss().classified, static_cast<std::int32_t>(monsters))
+        << "every monster offered to the boss record at the field's set-up";
+    EXPECT_EQ(battle->targets().modelsCreated, 1);
+    EXPECT_EQ(battle->timeline().builds, 0) << "not before the start";
+    runFrame();
+    ASSERT_TRUE(battle->setUpComplete());
+    EXPECT_EQ(battle->encounter(), nullptr) << "deleted by the start";
+    EXPECT_EQ(battle->hud().started, 1);
+    EXPECT_EQ(battle->help().hud(), &battle->hud());
+    EXPECT_EQ(battle->timeline().hud(), &battle->hud());
+    EXPECT_EQ(battle->timeline().builds, 1);
+    EXPECT_EQ(battle->treasure().rolls, 1);
+    EXPECT_GT(battle->hud().draws + battle->hud().updates, 0);
+}
+
 TEST_F(GameModeBattleTest, FastForwardFollowsSkipAllowedAndButton11) {
     struct Case {
         const char* name;
@@ -444,6 +464,9 @@ TEST_F(GameModeBattleTest, AHiddenSceneStandsStillWhileStatesOverlayAndPictureRu
     battle->postUpdate(kDt);
     EXPECT_FLOAT_EQ(cameraClock(*battle), camera);
     EXPECT_FLOAT_EQ(charaClock(*battle), chara);
+    const std::int32_t hudUpdates = battle->hud().updates;
+    battle->postUpdate(kDt);
+    EXPECT_EQ(battle->hud().updates, hudUpdates) << "the HUD stands still too";
     EXPECT_GT(battle->overlay()->rate(), rate);
     EXPECT_NE(battle->picture()->position().x, x);
     ASSERT_FALSE(states.empty());
