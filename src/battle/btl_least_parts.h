@@ -55,14 +55,27 @@ private:
 
 class BtlBoss {
 public:
-    // Each monster of the encounter is offered with its character number; none is a boss here.
-    void classify(std::int32_t /*charaNo*/) { ++classified; }
-    // -1 no boss.
-    std::int32_t kind() const { return -1; }
+    // Each monster of the encounter is offered with its character number; the first one a test
+    // named a boss (setBossChara) gives the kind, otherwise there is none.
+    void classify(std::int32_t charaNo) {
+        ++classified;
+        if (m_kind == -1 && charaNo == s_bossChara) m_kind = s_bossKind;
+    }
+    static void setBossChara(std::int32_t charaNo, std::int32_t kind) {
+        s_bossChara = charaNo;
+        s_bossKind = kind;
+    }
+    // -1 no boss; kind 5 fights on battle field 17.
+    std::int32_t kind() const { return m_kind; }
     // Whether the boss chose the camera, and played its own music.
     bool applyCamera() const { return false; }
     bool playMusic() const { return false; }
     std::int32_t classified = 0;
+
+private:
+    static inline std::int32_t s_bossChara = -1;
+    static inline std::int32_t s_bossKind = -1;
+    std::int32_t m_kind = -1;
 };
 
 class BtlTreasure {

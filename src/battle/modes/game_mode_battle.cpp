@@ -39,6 +39,8 @@
 namespace {
 
 constexpr std::uint32_t kPadSkip = 11;
+constexpr std::int32_t kBossFieldKind = 5;
+constexpr std::int32_t kBossField = 17;
 
 template <class T>
 void deleteAndClear(T*& object) {
@@ -413,7 +415,13 @@ void GameModeBattle::setUpField() {
     for (const EncounterMonster& monster : m_encounter->monsterList) {
         m_boss.classify(monster.monsterId + BtlChara::kMonsterCharaOffset);
     }
-    m_field = BtlField::create(fieldLinks(), m_encounter->battleFieldNumber, m_presetIndex);
+    // A boss of kind 5 fights on field 17; without that field, on the encounter's own.
+    if (m_boss.kind() == kBossFieldKind) {
+        m_field = BtlField::create(fieldLinks(), kBossField, m_presetIndex);
+    }
+    if (m_field == nullptr) {
+        m_field = BtlField::create(fieldLinks(), m_encounter->battleFieldNumber, m_presetIndex);
+    }
     if (m_field != nullptr && m_scene != nullptr) m_scene->fieldStage = m_field->stage();
     const std::int32_t level = m_encounter->gatheringLevel;
     battleStateBlock[kBattleWordLevelValue] =

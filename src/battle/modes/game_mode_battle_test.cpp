@@ -379,6 +379,25 @@ TEST_F(GameModeBattleTest, TheStartHandsTheEncounterToItsPartsAndDeletesIt) {
     EXPECT_GT(battle->hud().draws + battle->hud().updates, 0);
 }
 
+TEST_F(GameModeBattleTest, ABossOfKindFiveFightsOnFieldSeventeenOrElseOnTheEncountersField) {
+    const std::int32_t boss = kMonster + BtlChara::kMonsterCharaOffset;
+    const struct {
+        std::int32_t bossChara, bossKind, field;
+    } cases[] = {{-1, -1, 1}, {boss, 5, 17}, {boss, 3, 1}, {boss + 1, 5, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bossChara);
+        BtlBoss::setBossChara(c.bossChara, c.bossKind);
+        GameModeBattle* battle = request(&requester->result);
+        BtlBoss::setBossChara(-1, -1);
+        ASSERT_NE(battle, nullptr);
+        ASSERT_NE(battle->field(), nullptr);
+        EXPECT_EQ(battle->field()->number(), c.field);
+        battle->requestPopGroup(0);
+        manager->processRequests();
+        ASSERT_EQ(liveBattle(), nullptr);
+    }
+}
+
 TEST_F(GameModeBattleTest, FastForwardFollowsSkipAllowedAndButton11) {
     struct Case {
         const char* name;
