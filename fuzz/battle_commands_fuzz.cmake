@@ -1,0 +1,1 @@
+z64_add_fuzz_target(battle_commands SOURCES ${CMAKE_CURRENT_LIST_DIR}/battle_commands_fuzz.cpp DEPS z64_battle_modes z64_testing)
