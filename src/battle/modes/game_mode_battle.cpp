@@ -411,7 +411,8 @@ const char* const kDamageLetterTextures[] = {
 }  // namespace
 
 void GameModeBattle::setUpField() {
-    if (m_encounter == nullptr) return;
+    // Once: the opening asks for it when it is entered.
+    if (m_encounter == nullptr || m_field != nullptr) return;
     for (const EncounterMonster& monster : m_encounter->monsterList) {
         m_boss.classify(monster.monsterId + BtlChara::kMonsterCharaOffset);
     }

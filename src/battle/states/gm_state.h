@@ -112,6 +112,7 @@ public:
     std::int32_t topId() const { return m_topId; }
     // The id of a state object (-1 for none of the manager's).
     std::int32_t idOf(const GmState* state) const;
+    BtlContext* owner() const { return m_owner; }
 
 private:
     BtlContext* m_owner;

@@ -28,7 +28,6 @@ constexpr const char* kEffectElement = "effect";
 constexpr const char* kFileWhat = "effect placement file";
 constexpr float kMetresToScene = 100.0f;
 constexpr float kSceneToMetres = 0.01f;
-constexpr float kRadiansToDegrees = 57.29578f;
 // The ray down from the dropped point, and how far the effect stands off the ground.
 constexpr float kGroundRayLength = 1000.0f;
 constexpr float kGroundOffset = 3.0f;
