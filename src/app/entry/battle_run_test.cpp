@@ -126,7 +126,7 @@ TEST_F(BattleDamagedRun, BattleMusicMissing) {
     ASSERT_NO_FATAL_FAILURE(remove("Data/Win32/Sound/BGM/star_plateau.zvs"));
     ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
     EXPECT_TRUE(traced("battle music 48"));
-    EXPECT_EQ(namings("BGM/star_plateau.zvs"), 1u) << output;
+    EXPECT_EQ(namings("Sound/BGM/star_plateau.zvs"), 1u) << output;
 }
 
 }  // namespace

@@ -166,14 +166,15 @@ std::int32_t playBgmOn(std::int32_t number, std::int32_t channel, std::int32_t p
     }
 
     set.setTrackVolume(channel, row->volume);
-    // A missing piece plays nothing; it is named once.
-    if (path[0] != '\0' && !vantor::fileExists(path))
-        vantor::reportFileFault("music file", path, vantor::FileFault::missing);
+    // A missing piece plays nothing; it is named here, once, as its stream would name it (a
+    // stream is not opened on every device).
+    const bool exists = vantor::fileExists(path);
+    if (!exists && path[0] != '\0') vantor::reportUnreadableFile("music stream", path);
     if (set.hasDevice()) {
         set.play(channel, number, false);
         set.playPath(path, channel);
     } else {
-        set.play(channel, number, vantor::fileExists(path));
+        set.play(channel, number, exists);
     }
     g_state.bgmNumber[rec] = number;
     g_state.bgmPack[rec] = pack;
