@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "testing/collision_mesh_writer.h"
 #include "testing/event_script_writer.h"
 #include "testing/gen/event_sample_writer.h"
+#include "testing/gen/ground_grid_sample.h"
 #include "testing/gen/prop_model_samples.h"
 #include "testing/gen/sample_model_builder.h"
 #include "testing/gen/stage_sample_writer.h"
-#include "testing/height_field_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/terrain_writer.h"
@@ -24,16 +23,17 @@ namespace field_map_sample {
 
 using MapBytes = std::vector<std::uint8_t>;
 
+using ground_grid::smoothStep;
+using stage_sample::kCentimetres;
+using stage_sample::PropGroup;
+
 constexpr const char* kMapName = "S01_PLAIN_01";
-constexpr float kCentimetres = 100.0f;
 
 // The ground square, in metres: 32 cells of 16 m a side from (-64, -64).
 constexpr float kGroundStart = -64.0f;
 constexpr float kCell = 16.0f;
 constexpr int kCells = 32;
-constexpr int kSamples = kCells + 1;
-// Grid index of x = 0 and z = 0, where the height field starts.
-constexpr int kHeightFieldFirst = 4;
+constexpr std::uint32_t kTerrainLevels = 3;
 // The wall along the edges, from below the lowest ground to above the highest.
 constexpr float kWallBottom = -10.0f;
 constexpr float kWallTop = 40.0f;
@@ -87,11 +87,6 @@ constexpr float kHillHeight = 5.0f;
 constexpr float kBankHeight = 8.0f;
 constexpr float kBankReach = 32.0f;
 
-float smoothStep(float from, float to, float x) {
-    const float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // The height in metres the ground takes at a sample of the grid.
 float groundSample(float x, float z) {
     const float home = std::hypot(x - kEntry[0] * 0.5f, z - kEntry[2] * 0.5f);
@@ -113,24 +108,10 @@ float groundSample(float x, float z) {
     return std::min(ground, ceiling);
 }
 
-// The ground's samples in metres, row by row (z), kSamples a row.
-const std::vector<float>& groundHeights() {
-    static const std::vector<float> heights = [] {
-        std::vector<float> h;
-        h.reserve(std::size_t{kSamples} * kSamples);
-        for (int j = 0; j < kSamples; ++j)
-            for (int i = 0; i < kSamples; ++i)
-                h.push_back(groundSample(kGroundStart + kCell * static_cast<float>(i),
-                                         kGroundStart + kCell * static_cast<float>(j)));
-        return h;
-    }();
-    return heights;
-}
-
-float sampleAt(int i, int j) {
-    i = std::clamp(i, 0, kCells);
-    j = std::clamp(j, 0, kCells);
-    return groundHeights()[static_cast<std::size_t>(j) * kSamples + static_cast<std::size_t>(i)];
+// The ground over the grid, sampled once.
+const ground_grid::GroundGrid& groundGrid() {
+    static const ground_grid::GroundGrid grid(kGroundStart, kCell, kCells, groundSample);
+    return grid;
 }
 
 // The ground's height in metres at a point: each cell is the two triangles split along the
@@ -141,29 +122,11 @@ float groundAt(float x, float z) {
     const int i = std::min(static_cast<int>(gx), kCells - 1);
     const int j = std::min(static_cast<int>(gz), kCells - 1);
     const float u = gx - static_cast<float>(i), v = gz - static_cast<float>(j);
-    const float h00 = sampleAt(i, j), h10 = sampleAt(i + 1, j), h01 = sampleAt(i, j + 1),
-                h11 = sampleAt(i + 1, j + 1);
+    const ground_grid::GroundGrid& grid = groundGrid();
+    const float h00 = grid.sampleAt(i, j), h10 = grid.sampleAt(i + 1, j),
+                h01 = grid.sampleAt(i, j + 1), h11 = grid.sampleAt(i + 1, j + 1);
     if (u + v <= 1.0f) return h00 + (h10 - h00) * u + (h01 - h00) * v;
     return h11 + (h01 - h11) * (1.0f - u) + (h10 - h11) * (1.0f - v);
-}
-
-// The upward normal of the ground at a sample, from its neighbours.
-std::array<float, 3> normalAt(int i, int j) {
-    const float dx = (sampleAt(i + 1, j) - sampleAt(i - 1, j)) /
-                     (kCell * static_cast<float>(std::min(i + 1, kCells) - std::max(i - 1, 0)));
-    const float dz = (sampleAt(i, j + 1) - sampleAt(i, j - 1)) /
-                     (kCell * static_cast<float>(std::min(j + 1, kCells) - std::max(j - 1, 0)));
-    const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
-    return {-dx / length, 1.0f / length, -dz / length};
-}
-
-float readFloat(const MapBytes& bytes, std::size_t at) {
-    float value = 0.0f;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-void writeFloat(MapBytes& bytes, std::size_t at, float value) {
-    std::memcpy(bytes.data() + at, &value, 4);
 }
 
 // A grass texture of 32 x 32 texels: greens with a little grain, lighter blades and a few
@@ -194,87 +157,13 @@ MapBytes groundTexture() {
 }
 
 // The terrain: a quadtree of three levels whose sixteen leaves of 128 m each draw a strip of
-// 8 x 8 quads (the grid's cells) in the three passes, lit, white, with the town's shadow bias.
-// Vertices take the ground's heights and normals, and texture coordinates repeating every 8 m;
-// every node's box spans the heights under it with a metre to spare.
-TerrainPlan terrainPlan() {
-    TerrainGridOptions grid;
-    grid.levels = 3;
-    grid.cellSize = 8.0f * kCell * kCentimetres;
-    grid.originX = kGroundStart * kCentimetres;
-    grid.originZ = kGroundStart * kCentimetres;
-    grid.rangeKey = kStageGroundRangeKey;
-    grid.patchFlags = 0x5;
-    grid.quadsPerSide = 8;
-    grid.normals = true;
-    TerrainPlan plan = regularTerrainPlan(grid);
-    plan.parameters.setDrawStateWord(0x1).setDiffuseColour(1.0f, 1.0f, 1.0f, 1.0f);
-    plan.layers[0].flags |= 0x04;  // the parameter goes to the shader
-    plan.layers[0].parameter = {stage_sample::kGroundShadowBias, 0.0f, 0.0f, 0.0f};
-    stage_sample::drawPatchesInThreePasses(plan);
-
-    const std::size_t stride = terrainLitVertexFormat().stride;
-    for (std::size_t at = 0; at + stride <= plan.vertexData.size(); at += stride) {
-        const float x = readFloat(plan.vertexData, at);
-        const float z = readFloat(plan.vertexData, at + 8);
-        const int i = static_cast<int>(std::lround((x / kCentimetres - kGroundStart) / kCell));
-        const int j = static_cast<int>(std::lround((z / kCentimetres - kGroundStart) / kCell));
-        const std::array<float, 3> n = normalAt(i, j);
-        writeFloat(plan.vertexData, at + 4, sampleAt(i, j) * kCentimetres);
-        for (int k = 0; k < 3; ++k) writeFloat(plan.vertexData, at + 12 + 4 * k, n[k]);
-        writeFloat(plan.vertexData, at + 24, x / (8.0f * kCentimetres));
-        writeFloat(plan.vertexData, at + 28, z / (8.0f * kCentimetres));
-    }
-    for (TerrainNodeRecord& node : plan.nodes) {
-        const auto first = [](float centre, float half) {
-            return static_cast<int>(
-                std::lround(((centre - half) / kCentimetres - kGroundStart) / kCell));
-        };
-        const int i0 = first(node.centre[0], node.halfExtent[0]);
-        const int j0 = first(node.centre[2], node.halfExtent[2]);
-        const int span =
-            static_cast<int>(std::lround(2.0f * node.halfExtent[0] / kCentimetres / kCell));
-        float low = sampleAt(i0, j0), high = low;
-        for (int j = j0; j <= j0 + span; ++j) {
-            for (int i = i0; i <= i0 + span; ++i) {
-                low = std::min(low, sampleAt(i, j));
-                high = std::max(high, sampleAt(i, j));
-            }
-        }
-        node.centre[1] = (low + high) * 0.5f * kCentimetres;
-        node.halfExtent[1] = ((high - low) * 0.5f + 1.0f) * kCentimetres;
-    }
-
-    HeightFieldSource field;
-    field.cellsX = kCells - kHeightFieldFirst;
-    field.cellsZ = kCells - kHeightFieldFirst;
-    field.cellSize = kCell * kCentimetres;
-    for (int j = kHeightFieldFirst; j <= kCells; ++j)
-        for (int i = kHeightFieldFirst; i <= kCells; ++i)
-            field.heights.push_back(sampleAt(i, j) * kCentimetres);
-    plan.heightField = heightFieldFile(field);
-    return plan;
-}
+// 8 x 8 quads (the grid's cells); the height field covers x, z >= 0.
+TerrainPlan terrainPlan() { return ground_grid::groundTerrainPlan(groundGrid(), kTerrainLevels); }
 
 // The map's collision mesh: the ground's cells, two upward triangles each, and the four walls
 // facing in, in a tree of small leaves.
 MapBytes mapCollision() {
-    CollisionMeshSource mesh;
-    for (int j = 0; j < kSamples; ++j) {
-        for (int i = 0; i < kSamples; ++i) {
-            mesh.vertices.push_back(
-                {(kGroundStart + kCell * static_cast<float>(i)) * kCentimetres,
-                 sampleAt(i, j) * kCentimetres,
-                 (kGroundStart + kCell * static_cast<float>(j)) * kCentimetres});
-        }
-    }
-    const auto index = [](int i, int j) { return static_cast<std::uint16_t>(j * kSamples + i); };
-    for (int j = 0; j < kCells; ++j) {
-        for (int i = 0; i < kCells; ++i) {
-            mesh.triangles.push_back({index(i, j), index(i, j + 1), index(i + 1, j)});
-            mesh.triangles.push_back({index(i, j + 1), index(i + 1, j + 1), index(i + 1, j)});
-        }
-    }
+    CollisionMeshSource mesh = ground_grid::groundCollisionMesh(groundGrid());
     // The corners of the square, each side from one to the next.
     const float lo = kGroundStart * kCentimetres;
     const float hi = (kGroundStart + kCell * kCells) * kCentimetres;
@@ -293,26 +182,13 @@ MapBytes mapCollision() {
         mesh.triangles.push_back(
             {first, static_cast<std::uint16_t>(first + 2), static_cast<std::uint16_t>(first + 1)});
     }
-    CollisionMeshBlockOptions options;
-    options.leafSize = 8;
-    options.children = 4;
-    return collisionBlockFile(1, collisionMeshBlock(mesh, options));
+    return ground_grid::mapCollisionFile(mesh);
 }
 
 // The props, in metres; each stands on the ground where it is. Seen from behind the entry
 // looking along +z (facing 0): a rock 5 m ahead, trees and rocks to either side, and the fence
 // across the road north with a gap where the road leaves the map, a torch on each post beside
 // the gap.
-struct PropPlace {
-    const char* instance;
-    float x, z, yaw;
-};
-struct PropGroup {
-    const char* model;  // name of kSampleModels
-    const char* group;
-    std::vector<PropPlace> places;
-};
-
 // Fence sections are 3.1 m long with posts every metre, the end posts 1.5 m from the middle.
 constexpr float kFenceSection = 3.1f;
 constexpr float kFenceGap = 4.0f;  // from the road's middle to the first post
@@ -352,23 +228,7 @@ const std::vector<PropGroup>& propGroups() {
 
 PlacementFile placement() {
     PlacementFile file;
-    std::uint32_t first = 0;
-    for (const PropGroup& prop : propGroups()) {
-        std::vector<PlacementInstance> instances;
-        for (const PropPlace& place : prop.places) {
-            instances.push_back(placementInstance(
-                place.instance,
-                {place.x * kCentimetres, groundAt(place.x, place.z) * kCentimetres,
-                 place.z * kCentimetres},
-                {0.0f, place.yaw, 0.0f}));
-        }
-        file.objects.push_back(placementObjectGroup(
-            prop.group,
-            {first, kPlacementNoEntry, kPlacementNoEntry, first + stage_sample::kCollisionEntry,
-             kPlacementNoEntry, kPlacementNoEntry},
-            instances));
-        first += stage_sample::kEntriesPerProp;
-    }
+    stage_sample::appendPropPlacements(file, propGroups(), groundAt);
     PlacementGroup torch;
     torch.name = "torch";
     for (const auto& [name, x] :
@@ -383,25 +243,13 @@ PlacementFile placement() {
 }
 
 std::vector<ResourceItem> stageItems(const FieldMapSampleOptions& options = {}) {
-    const std::string name = kMapName;
-    return {
-        {name + "_terrain", terrainFile(terrainPlan())},
-        {name + "_terrain.zsb", stage_sample::terrainShader(name)},
-        {name + "_shared.v9t", sampleTextureSet(propTextures())},
-        {name + "_pattern.v9t", stage_sample::singleColourTexture(4, 0xC0, 0xD0, 0xE0)},
-        {name + ".opl2", placementFile(placement())},
-        {name + "_map_collision", options.mapCollision ? mapCollision() : MapBytes{}},
-        {name + "_collision", {}},
-        {name + "_ground.v9t", groundTexture()},
-    };
+    return stage_sample::fieldStageItems(
+        kMapName, terrainFile(terrainPlan()), placementFile(placement()),
+        options.mapCollision ? mapCollision() : MapBytes{}, groundTexture());
 }
 
 std::vector<ResourceItem> objectItems() {
-    std::vector<ResourceItem> objects;
-    for (const PropGroup& group : propGroups())
-        stage_sample::appendPropEntries(objects, std::string(kMapName) + "_" + group.model,
-                                        group.model);
-    return objects;
+    return stage_sample::propObjectItems(kMapName, propGroups());
 }
 
 }  // namespace field_map_sample
@@ -409,9 +257,7 @@ std::vector<ResourceItem> objectItems() {
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fieldMapSampleFiles(
     const FieldMapSampleOptions& options) {
     using namespace field_map_sample;
-    const std::string folder = std::string("Data/Win32/Field/") + kMapName + "/";
-    return {{folder + kMapName + ".vantor.gz", stage_sample::package(stageItems(options))},
-            {folder + kMapName + "_Obj.vantor.gz", stage_sample::package(objectItems())}};
+    return stage_sample::stagePackageFiles(kMapName, stageItems(options), objectItems());
 }
 
 std::vector<FieldMapCorpusFile> fieldMapCorpusFiles() {

@@ -231,6 +231,59 @@ void appendPropEntries(std::vector<ResourceItem>& items, const std::string& head
     }
 }
 
+void appendPropPlacements(PlacementFile& file, const std::vector<PropGroup>& groups,
+                          float (*groundAt)(float x, float z)) {
+    std::uint32_t first = 0;
+    for (const PropGroup& prop : groups) {
+        std::vector<PlacementInstance> instances;
+        for (const PropPlace& place : prop.places) {
+            instances.push_back(placementInstance(
+                place.instance,
+                {place.x * kCentimetres, groundAt(place.x, place.z) * kCentimetres,
+                 place.z * kCentimetres},
+                {0.0f, place.yaw, 0.0f}));
+        }
+        file.objects.push_back(
+            placementObjectGroup(prop.group,
+                                 {first, kPlacementNoEntry, kPlacementNoEntry,
+                                  first + kCollisionEntry, kPlacementNoEntry, kPlacementNoEntry},
+                                 instances));
+        first += kEntriesPerProp;
+    }
+}
+
+std::vector<ResourceItem> fieldStageItems(const std::string& stage, const StageBytes& terrain,
+                                          const StageBytes& placement,
+                                          const StageBytes& mapCollision,
+                                          const StageBytes& groundTexture) {
+    return {
+        {stage + "_terrain", terrain},
+        {stage + "_terrain.zsb", terrainShader(stage)},
+        {stage + "_shared.v9t", sampleTextureSet(propTextures())},
+        {stage + "_pattern.v9t", singleColourTexture(4, 0xC0, 0xD0, 0xE0)},
+        {stage + ".opl2", placement},
+        {stage + "_map_collision", mapCollision},
+        {stage + "_collision", {}},
+        {stage + "_ground.v9t", groundTexture},
+    };
+}
+
+std::vector<ResourceItem> propObjectItems(const std::string& stage,
+                                          const std::vector<PropGroup>& groups) {
+    std::vector<ResourceItem> objects;
+    for (const PropGroup& group : groups)
+        appendPropEntries(objects, stage + "_" + group.model, group.model);
+    return objects;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stagePackageFiles(
+    const std::string& stage, const std::vector<ResourceItem>& items,
+    const std::vector<ResourceItem>& objects) {
+    const std::string folder = "Data/Win32/Field/" + stage + "/";
+    return {{folder + stage + ".vantor.gz", package(items)},
+            {folder + stage + "_Obj.vantor.gz", package(objects)}};
+}
+
 }  // namespace stage_sample
 
 std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile() {

@@ -20,6 +20,7 @@
 
 namespace z64test {
 
+struct PlacementFile;
 struct TerrainPlan;
 
 inline constexpr const char* kStageSampleName = "T01_TOWN_04";
@@ -40,6 +41,8 @@ namespace stage_sample {
 // mesh, no motion, no light map.
 inline constexpr std::uint32_t kEntriesPerProp = 6;
 inline constexpr std::uint32_t kCollisionEntry = 3;
+// The field maps' plans are in metres, their files in centimetres.
+inline constexpr float kCentimetres = 100.0f;
 // The ground's shadow bias (the layer parameter the lit terrain program reads): the shadow map
 // holds 8-bit depths, so a little more than two of their steps.
 inline constexpr float kGroundShadowBias = 0.01f;
@@ -59,6 +62,39 @@ void appendPropEntries(std::vector<ResourceItem>& items, const std::string& head
                        const std::string& model);
 // A compressed package of the items, as the resource service reads it.
 std::vector<std::uint8_t> package(const std::vector<ResourceItem>& items);
+
+// A prop kind of a field map's stage and where its props stand (metres, yaw in radians).
+struct PropPlace {
+    const char* instance;
+    float x, z, yaw;
+};
+struct PropGroup {
+    const char* model;  // name of kSampleModels
+    const char* group;
+    std::vector<PropPlace> places;
+};
+// One object group per prop kind, each naming its own kEntriesPerProp entries of the object
+// package (no second or third model, no motion, no light map), appended to file; each prop
+// stands at the ground's height groundAt(x, z) in metres. The file is in centimetres.
+void appendPropPlacements(PlacementFile& file, const std::vector<PropGroup>& groups,
+                          float (*groundAt)(float x, float z));
+// A field map's stage package items: its terrain and terrain shader, the shared and pattern
+// texture sets, the placement, the map's collision mesh, no raw collision data, the ground
+// texture.
+std::vector<ResourceItem> fieldStageItems(const std::string& stage,
+                                          const std::vector<std::uint8_t>& terrain,
+                                          const std::vector<std::uint8_t>& placement,
+                                          const std::vector<std::uint8_t>& mapCollision,
+                                          const std::vector<std::uint8_t>& groundTexture);
+// The object package items: appendPropEntries for each prop kind, in the order of the groups.
+std::vector<ResourceItem> propObjectItems(const std::string& stage,
+                                          const std::vector<PropGroup>& groups);
+// (path under the data folder, bytes) of the stage package
+// "Data/Win32/Field/<stage>/<stage>.vantor.gz", then of its object package
+// "<stage>_Obj.vantor.gz".
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stagePackageFiles(
+    const std::string& stage, const std::vector<ResourceItem>& items,
+    const std::vector<ResourceItem>& objects);
 
 }  // namespace stage_sample
 

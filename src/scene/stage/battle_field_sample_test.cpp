@@ -10,19 +10,14 @@
 
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/world/collision_object_set.h"
-#include "gfx/model/model_resources.h"
-#include "gfx/shader/terrain/terrain_loader.h"
-#include "gfx/shader/terrain_shader.h"
-#include "scene/collision/collision_engine_world.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/stage/field_stage_test_support.h"
+#include "scene/stage/sample_stage_test_support.h"
 #include "system/files/resource_objects.h"
-#include "testing/failing_allocator.h"
-#include "testing/known_answer.h"
 
 namespace vantor::battle_field_sample_test {
 
-using stage_test::FieldStageTest;
+using stage_test::SampleGroundStageTest;
 
 constexpr const char* kBattleField = "BF_POINT02";
 constexpr std::uint32_t kGroupMap = 2;
@@ -32,40 +27,9 @@ constexpr float kHomes[][2] = {{0.0f, 550.0f},   {-200.0f, 400.0f},  {0.0f, 300.
                                {200.0f, 400.0f}, {-400.0f, -300.0f}, {-200.0f, -300.0f},
                                {0.0f, -300.0f},  {200.0f, -300.0f},  {400.0f, -300.0f}};
 
-class BattleFieldSampleTest : public FieldStageTest {
+class BattleFieldSampleTest : public SampleGroundStageTest {
 protected:
-    void SetUp() override {
-        FieldStageTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(acquireEngineCollisionWorld(&heap), nullptr);
-        for (const char* suffix : {".vantor.gz", "_Obj.vantor.gz"}) {
-            const std::string path =
-                std::string("Field/") + kBattleField + "/" + kBattleField + suffix;
-            const std::vector<std::uint8_t> bytes =
-                z64test::readKnownAnswer("sample-data/Data/Win32/" + path);
-            ASSERT_FALSE(bytes.empty()) << path;
-            writeResource(path, bytes);
-        }
-        mgfx::registerTextureLoader();
-        mgfx::registerModelLoader();
-        registerTerrainShaderLoader();
-        mgfx::registerTerrainLoader();
-        mgfx::CTerrain::setHeightFieldReader(&mgfx::CCollisionHeightFieldData::load);
-    }
-    void TearDown() override {
-        stage.reset();
-        manager.reset();
-        releaseEngineCollisionWorld();
-        EXPECT_EQ(heap.live(), 0);
-        mgfx::CTerrain::setHeightFieldReader(nullptr);
-        setTerrainLoader(nullptr);
-        setTerrainShaderLoader(nullptr);
-        setModelLoader(nullptr);
-        setTextureLoader(nullptr);
-        FieldStageTest::TearDown();
-    }
-
-    z64test::FailingAllocator heap;
+    BattleFieldSampleTest() : SampleGroundStageTest(kBattleField) {}
 };
 
 TEST_F(BattleFieldSampleTest, TheStageLoadsItsGroundAndPropsClearOfTheFighters) {

@@ -11,20 +11,15 @@
 
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/world/collision_object_set.h"
-#include "gfx/model/model_resources.h"
-#include "gfx/shader/terrain/terrain_loader.h"
-#include "gfx/shader/terrain_shader.h"
-#include "scene/collision/collision_engine_world.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/stage/field_stage_test_support.h"
+#include "scene/stage/sample_stage_test_support.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_opl2.h"
-#include "testing/failing_allocator.h"
-#include "testing/known_answer.h"
 
 namespace vantor::plain_sample_test {
 
-using stage_test::FieldStageTest;
+using stage_test::SampleGroundStageTest;
 
 constexpr const char* kPlain = "S01_PLAIN_01";
 // Centimetres: the map's entry position (its entry row: 20, 0, 10 m) and the ground's square.
@@ -33,38 +28,9 @@ constexpr float kGroundLow = -6400.0f, kGroundHigh = 44800.0f;
 constexpr std::size_t kTrees = 8, kRocks = 4, kFences = 4;
 constexpr std::uint32_t kGroupMap = 2;
 
-class PlainSampleStageTest : public FieldStageTest {
+class PlainSampleStageTest : public SampleGroundStageTest {
 protected:
-    void SetUp() override {
-        FieldStageTest::SetUp();
-        if (HasFatalFailure()) return;
-        world = acquireEngineCollisionWorld(&heap);
-        ASSERT_NE(world, nullptr);
-        for (const char* suffix : {".vantor.gz", "_Obj.vantor.gz"}) {
-            const std::string path = std::string("Field/") + kPlain + "/" + kPlain + suffix;
-            const std::vector<std::uint8_t> bytes =
-                z64test::readKnownAnswer("sample-data/Data/Win32/" + path);
-            ASSERT_FALSE(bytes.empty()) << path;
-            writeResource(path, bytes);
-        }
-        mgfx::registerTextureLoader();
-        mgfx::registerModelLoader();
-        registerTerrainShaderLoader();
-        mgfx::registerTerrainLoader();
-        mgfx::CTerrain::setHeightFieldReader(&mgfx::CCollisionHeightFieldData::load);
-    }
-    void TearDown() override {
-        stage.reset();
-        manager.reset();
-        releaseEngineCollisionWorld();
-        EXPECT_EQ(heap.live(), 0);
-        mgfx::CTerrain::setHeightFieldReader(nullptr);
-        setTerrainLoader(nullptr);
-        setTerrainShaderLoader(nullptr);
-        setModelLoader(nullptr);
-        setTextureLoader(nullptr);
-        FieldStageTest::TearDown();
-    }
+    PlainSampleStageTest() : SampleGroundStageTest(kPlain) {}
 
     // The collision object set a loaded entry holds, or null.
     static const mgfx::CCollisionObjectSet* setOf(const VNResourceHandle* entry) {
@@ -77,9 +43,6 @@ protected:
         stage->parts().selectParts(text, found, 0);
         return found;
     }
-
-    z64test::FailingAllocator heap;
-    mgfx::CCollisionWorld* world = nullptr;
 };
 
 TEST_F(PlainSampleStageTest, TheMapLoadsItsTerrainPropsAndTorches) {

@@ -14,16 +14,15 @@
 
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/model_resources.h"
 #include "gfx/scene/scene_context.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_factory.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "gfx/shader/shadow/lsp_shadow_mapper.h"
-#include "gfx/shader/terrain/terrain_loader.h"
 #include "gfx/shader/terrain_shader.h"
 #include "scene/stage/field_stage_test_support.h"
+#include "scene/stage/sample_stage_test_support.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_opl2.h"
 #include "testing/known_answer.h"
@@ -32,7 +31,7 @@
 
 namespace vantor::stage_sample_test {
 
-using stage_test::FieldStageTest;
+using stage_test::SampleDataStageTest;
 
 constexpr const char* kTown = "T01_TOWN_04";
 constexpr std::uint32_t kTownLeaves = 4;
@@ -125,24 +124,14 @@ std::size_t stageCount(const std::vector<std::string>& lines, const std::string&
     return n;
 }
 
-class SampleStageTest : public FieldStageTest {
+class SampleStageTest : public SampleDataStageTest {
 protected:
     void SetUp() override {
-        FieldStageTest::SetUp();
+        SampleDataStageTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* suffix : {".vantor.gz", "_Obj.vantor.gz"}) {
-            if (!withMapPackage && std::string(suffix) == ".vantor.gz") continue;
-            const std::string path = std::string("Field/") + kTown + "/" + kTown + suffix;
-            const std::vector<std::uint8_t> bytes =
-                z64test::readKnownAnswer("sample-data/Data/Win32/" + path);
-            ASSERT_FALSE(bytes.empty()) << path;
-            writeResource(path, bytes);
-        }
-        mgfx::registerTextureLoader();
-        mgfx::registerModelLoader();
-        registerTerrainShaderLoader();
-        mgfx::registerTerrainLoader();
-        mgfx::CTerrain::setHeightFieldReader(&mgfx::CCollisionHeightFieldData::load);
+        writeSamplePackages(kTown, withMapPackage);
+        if (HasFatalFailure()) return;
+        registerStageLoaders();
     }
     void TearDown() override {
         stage.reset();
@@ -155,12 +144,8 @@ protected:
         mgfx::safeRelease(shadowDepth);
         mapper.reset();
         setShaderCreateCallback(SHADER_KIND_SHADOW_MAP, nullptr);
-        mgfx::CTerrain::setHeightFieldReader(nullptr);
-        setTerrainLoader(nullptr);
-        setTerrainShaderLoader(nullptr);
-        setModelLoader(nullptr);
-        setTextureLoader(nullptr);
-        FieldStageTest::TearDown();
+        releaseStageLoaders();
+        SampleDataStageTest::TearDown();
         EXPECT_EQ(mapperAllocator.live(), 0);
     }
 
