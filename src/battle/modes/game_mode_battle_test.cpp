@@ -1,4 +1,4 @@
-// The battle game mode (21.201) on a real manager with the real factory.
+// The battle game mode on a real manager with the real factory.
 #include "battle/modes/game_mode_battle.h"
 
 #include <gtest/gtest.h>
