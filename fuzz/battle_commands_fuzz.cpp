@@ -71,8 +71,8 @@ constexpr std::int32_t kPhases[] = {-1, 0, 1, 3, 4, 7};
 // Words an actor word is folded onto, besides the characters' own numbers.
 constexpr std::int32_t kActorWords[] = {BtlCharaMgr::kActorId,
                                         BtlCharaMgr::kTargetId,
-                                        BtlCharaMgr::kDefenderId,
-                                        BtlCharaMgr::kDefenderId + 1,
+                                        BtlCharaMgr::kThirdId,
+                                        BtlCharaMgr::kThirdId + 1,
                                         BtlCharaMgr::kFirstEventSlotId,
                                         BtlCharaMgr::kFirstEventSlotId + 59,
                                         BtlCharaMgr::kFirstEventSlotId + 60,
@@ -139,7 +139,7 @@ void checkTranslation(const GameModeBattle& mode, BtlCharaMgr& charas, const Eve
     fuzzCheck(translated[0] == cmd[0]);
     for (std::size_t i = 1; i < cmd.size(); ++i) {
         if (translated[i] == cmd[i]) continue;
-        fuzzCheck(translated[i] == charas.translateActorId(cmd[i]));
+        fuzzCheck(translated[i] == charas.idOf(cmd[i]));
         fuzzCheck(translated[i] == -1 || charas.findById(translated[i]) != nullptr);
     }
 }

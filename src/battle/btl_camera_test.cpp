@@ -7,13 +7,15 @@
 #include "battle/btl_field.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "camera/camera/camera_c_battle.h"
+#include "battle/btl_test_context.h"
 #include "camera/camera/camera_c_preset.h"
 
 namespace btl_camera_test {
 namespace {
 
 TEST(BtlCamera, HandsTheCharactersAndTheFieldToNewControllers) {
-    BtlCharaMgr charas;
+    TestBtlContext battle;
+    BtlCharaMgr& charas = *battle.charas;
     BtlCamera camera(&charas);
     setupBattleCamera(camera);
 

@@ -4,8 +4,67 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "gfx/model/gfx_math.h"
 
 struct BtlReturn;
+class BtlBoss;
+class BtlChara;
+class BtlCharaMgr;
+class BtlDamageMgr;
+class BtlFieldActMgr;
+class BtlHelpMgr;
+class BtlTargetSelect;
+class BtlTimeline;
+class BtlTreasure;
+class EventRunner;
+
+namespace vantor {
+class VNSceneManager;
+}
+
+// The battle-wide values the characters, the damage layer and the actions share. The battle puts
+// them back to these at every battle start.
+struct BtlBattleValues {
+    std::int32_t forcedTargetId = -1;
+    std::int32_t extraTargetIds[2] = {-1, -1};
+    std::int32_t mpSufficiency = 100;
+    // Two per-action flags the per-action reset clears.
+    std::int32_t actionFlags[2] = {0, 0};
+    bool hitSound = false;
+    std::int32_t itemReactionLock = 0;
+    bool itemReaction = false;
+    bool reactionLock = false;
+    bool burst = false;
+    std::int32_t lastDefeatedKind = -1;
+    // +1 whenever the player character starts a turn.
+    std::int32_t turnCount = 0;
+    // The party maxima of parameters 39, 38 and 37.
+    std::int32_t dropRateBonus = 0;
+    std::int32_t partyBonus38 = 0;
+    std::int32_t partyBonus37 = 0;
+    bool specialEncounter = false;
+    // The offset of the special ids 10004..10063 into the manager's slots.
+    std::int32_t slotOffset = 0;
+    // The start record's strength level.
+    std::int32_t strengthLevel = 0;
+    // Characters are made without a scene and placed once loaded.
+    bool deferredLoading = false;
+};
+
+// The parts of one battle, owned by whoever implements the context; any may be null in a test.
+struct BtlParts {
+    BtlCharaMgr* charas = nullptr;
+    BtlDamageMgr* damage = nullptr;
+    BtlTimeline* timeline = nullptr;
+    BtlTargetSelect* targets = nullptr;
+    BtlFieldActMgr* fieldActs = nullptr;
+    BtlHelpMgr* help = nullptr;
+    BtlBoss* boss = nullptr;
+    BtlTreasure* treasure = nullptr;
+    vantor::VNSceneManager* scene = nullptr;
+};
 
 class BtlContext {
 public:
@@ -38,6 +97,41 @@ public:
     virtual void setEscapeFlag() = 0;
     // The framework's clamp of the frame time.
     virtual void setFrameTimeLimit(float seconds) = 0;
+
+    // ---- What the battle characters ask of their battle (neutral by default) ----------------
+    const BtlParts& parts() const { return m_parts; }
+    BtlBattleValues& values() { return m_values; }
+    const BtlBattleValues& values() const { return m_values; }
+    // The event runner of the current game-mode manager; null when there is none.
+    virtual EventRunner* eventRunner() { return nullptr; }
+    // Drains the manager's event commands and steps its runner until it settles (dt 0 in the
+    // battle); nothing without a manager.
+    virtual void runEventsUntilSettled(float /*dt*/) {}
+    // A battle mode is active on the manager.
+    virtual bool battleModeActive() { return false; }
+    // The speed of the defending idle motion.
+    virtual float defendSpeed(BtlChara& /*chara*/) { return 1.0f; }
+    // A free home for a summoned monster of the row among the characters.
+    virtual bool placeSummon(std::int32_t /*monsterRow*/, const std::vector<BtlChara*>& /*charas*/,
+                             Vector4& /*position*/) {
+        return false;
+    }
+    // Binds the character to special id 10063 for a moment and runs command 0x73000006 on it.
+    virtual void runSlotSequence(BtlChara& /*chara*/) {}
+    // The battle's own script for an action (the normal attack's presentation); false when it
+    // does not take it.
+    virtual bool tryEventScript(std::int32_t /*charaNo*/, std::int32_t /*column*/,
+                                std::int32_t /*value*/, const char* /*name*/) {
+        return false;
+    }
+    // The action's script by the path rules ("skill/Skill_%s_%d.ebd"); false when nothing
+    // started.
+    virtual bool startSkillScript(std::int32_t kind, std::int32_t kindId, std::int32_t column,
+                                  std::int32_t dataRow, const char* name);
+
+protected:
+    BtlParts m_parts;
+    BtlBattleValues m_values;
 };
 
 // Called by the opening while the scene is not ready yet, before it looks again; none by default.

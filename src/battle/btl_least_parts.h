@@ -1,13 +1,25 @@
-// Provisional: the least turn timeline, target selection, field acts, help skills, boss and
-// treasure of a battle, until their own parts land. Each counts the calls the battle makes of it
-// and answers neutral values: no field act runs, no boss, empty totals. Game thread only.
+// Provisional: the least turn timeline, target selection, damage manager, help skills, monster
+// decisions, boss and treasure of a battle, until their own parts land. Each records the calls
+// the battle makes of it (on the shared call log when a test sets one) and answers neutral
+// values: room for every monster, the first candidate of the current list, no boss, empty
+// totals. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+class BtlChara;
 class BtlCharaMgr;
 class BtlHudMgr;
 class Encounter;
+struct BtlHitRecord;
+
+// Where the least parts note their calls; none by default.
+inline std::vector<std::string>* btlLeastCallLog = nullptr;
+inline void noteLeastCall(const std::string& call) {
+    if (btlLeastCallLog != nullptr) btlLeastCallLog->push_back(call);
+}
 
 namespace vantor {
 class VNSceneManager;
@@ -20,7 +32,16 @@ public:
     bool isRoundOver() const { return true; }
     void update(float /*dt*/) {}
     BtlHudMgr* hud() const { return m_hud; }
+    // Whether another monster fits; a test may say no.
+    bool hasRoomForMonster() const { return roomForMonster; }
+    void dropPendingCard(BtlChara* /*chara*/) { noteLeastCall("timeline drop card"); }
+    void reportAction(BtlChara* /*chara*/, float wait) {
+        noteLeastCall("timeline report " + std::to_string(wait));
+    }
+    void readmit(BtlChara* /*chara*/) { noteLeastCall("timeline readmit"); }
+    void remove(BtlChara* /*chara*/) { noteLeastCall("timeline remove"); }
     std::int32_t builds = 0;
+    bool roomForMonster = true;
 
 private:
     BtlHudMgr* m_hud = nullptr;
@@ -30,24 +51,78 @@ class BtlTargetSelect {
 public:
     void createModels(vantor::VNSceneManager* /*scene*/) { ++modelsCreated; }
     void releaseModels() { ++modelsReleased; }
+    void setTargeting(std::int32_t targetClass, std::int32_t reviveClass) {
+        noteLeastCall("targets class " + std::to_string(targetClass) + " " +
+                      std::to_string(reviveClass));
+    }
+    void setRange(std::int32_t range) { noteLeastCall("targets range " + std::to_string(range)); }
+    // The current list: what the battle or a test put there.
+    void currentList(std::vector<BtlChara*>& out) const {
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    // Monster decisions and the re-check of a target: the first candidate, null for none.
+    BtlChara* pick(BtlChara* /*chara*/, std::int32_t /*choice*/) const {
+        return list.empty() ? nullptr : list.front();
+    }
+    BtlChara* choose(std::int32_t /*targetId*/, std::int32_t /*range*/) const {
+        return list.empty() ? nullptr : list.front();
+    }
+    // The secondary target shown.
+    void take(BtlChara* /*chara*/) { noteLeastCall("targets take"); }
+    void drop(BtlChara* /*chara*/) { noteLeastCall("targets drop"); }
+    std::vector<BtlChara*> list;
     std::int32_t modelsCreated = 0;
     std::int32_t modelsReleased = 0;
 };
 
-class BtlFieldActMgr {
+// Resolves nothing yet: the hits and set-ups are counted.
+class BtlDamageMgr {
 public:
-    // The field act whose action has not been waited for.
-    bool running() const { return false; }
+    void hit(BtlHitRecord& /*record*/) {
+        ++hits;
+        noteLeastCall("damage hit");
+    }
+    void setupAction(BtlHitRecord& /*record*/) {
+        ++setups;
+        noteLeastCall("damage setup");
+    }
+    std::int32_t hits = 0;
+    std::int32_t setups = 0;
 };
 
-class BtlDamageMgr {};
+// A monster's decisions: column 0 at the first candidate.
+class BtlThink {
+public:
+    explicit BtlThink(std::int32_t monsterRow) : row(monsterRow) {}
+    void reload(std::int32_t monsterRow, std::int32_t levelRow) {
+        row = monsterRow;
+        level = levelRow;
+    }
+    std::int32_t decide(bool /*gaugeFull*/, std::int32_t& targetChoice) const {
+        targetChoice = 0;
+        return 0;
+    }
+    std::int32_t row;
+    std::int32_t level = 0;
+};
 
 class BtlHelpMgr {
 public:
     void takeHud(BtlHudMgr* hud) { m_hud = hud; }
     void clear() { ++clears; }
     BtlHudMgr* hud() const { return m_hud; }
+    // A support action; recorded.
+    void registerHelp(BtlChara* /*owner*/, std::int32_t supportClass, std::int32_t command,
+                      std::int32_t argument, std::int32_t /*followUp*/, std::int32_t /*power*/,
+                      std::int32_t /*value1*/, std::int32_t /*value2*/, std::int32_t /*targetId*/,
+                      std::int32_t /*matched*/) {
+        ++registered;
+        noteLeastCall("help register " + std::to_string(supportClass) + " " +
+                      std::to_string(command) + " " + std::to_string(argument));
+    }
+    std::int32_t phase = 0;
     std::int32_t clears = 0;
+    std::int32_t registered = 0;
 
 private:
     BtlHudMgr* m_hud = nullptr;
@@ -67,6 +142,7 @@ public:
     }
     // -1 no boss; kind 5 fights on battle field 17.
     std::int32_t kind() const { return m_kind; }
+    bool isBoss(std::int32_t /*charaNo*/) const { return false; }
     // Whether the boss chose the camera, and played its own music.
     bool applyCamera() const { return false; }
     bool playMusic() const { return false; }
@@ -84,5 +160,7 @@ public:
     std::int32_t experience() const { return 0; }
     std::int32_t bonusExperience() const { return 0; }
     std::int32_t money() const { return 0; }
+    void recordDefeat(BtlChara* /*monster*/, BtlChara* /*leader*/) { ++defeats; }
     std::int32_t rolls = 0;
+    std::int32_t defeats = 0;
 };

@@ -1,4 +1,4 @@
-// The least battle character manager: creation, ids, roles, target sets and the camera's view.
+// The battle character manager: creation, ids, roles, target sets and the camera's view.
 #include "battle/chara/btl_chara_mgr.h"
 
 #include <algorithm>
@@ -6,7 +6,11 @@
 #include <numbers>
 #include <utility>
 
+#include "battle/btl_context.h"
 #include "battle/btl_globals.h"
+#include "battle/btl_least_parts.h"
+#include "battle/chara/btl_chara_kinds.h"
+#include "scene/manager/scene_manager.h"
 
 namespace {
 
@@ -19,8 +23,6 @@ constexpr Vector4 kSlotHomes[BtlCharaMgr::kSlotCount] = {
 };
 constexpr float kPartyYaw = std::numbers::pi_v<float>;
 constexpr float kMonsterYaw = 0.0f;
-constexpr float kMonsterSpacing = 200.0f;
-constexpr float kMonsterRowZ = -300.0f;
 
 // A target type as its inputs: the actor counts (A), invert (B), the current list counts (L),
 // the defender counts (T), and two kinds (-1 none).
@@ -66,12 +68,9 @@ bool isCameraGroup(std::int32_t group) {
 
 }  // namespace
 
-BtlCharaMgr::~BtlCharaMgr() { removeAllCharas(); }
+BtlCharaMgr::BtlCharaMgr(BtlContext* battle) : m_battle(battle) {}
 
-void BtlCharaMgr::setScene(vantor::VNSceneManager* scene, bool deferredLoading) {
-    m_scene = scene;
-    m_deferred = deferredLoading;
-}
+BtlCharaMgr::~BtlCharaMgr() { removeAll(); }
 
 std::int32_t BtlCharaMgr::freeId() const {
     for (std::int32_t id = 0; id < kMaxCharas; ++id) {
@@ -81,54 +80,76 @@ std::int32_t BtlCharaMgr::freeId() const {
 }
 
 std::int32_t BtlCharaMgr::add(std::unique_ptr<BtlChara> chara) {
+    if (m_charas.size() >= static_cast<std::size_t>(kMaxCharas)) return -1;
     const std::int32_t id = freeId();
     if (id < 0) return -1;
     chara->id = id;
-    BtlChara* raw = chara.get();
     m_charas.push_back(std::move(chara));
-    raw->loadSceneChara(m_scene, m_deferred);
     return id;
 }
 
 std::int32_t BtlCharaMgr::createParty(std::int32_t member, std::int32_t slot) {
     if (member < 0 || member >= kMemberCount || slot < 0 || slot >= kSlotCount) return -1;
-    auto chara = std::make_unique<BtlChara>(kBtlCharaParty, slot, member);
+    if (m_charas.size() >= static_cast<std::size_t>(kMaxCharas)) return -1;
+    auto chara = std::make_unique<BtlCharaParty>(m_battle, member);
+    chara->slotNo = slot;
     chara->setHome(kSlotHomes[slot], kPartyYaw);
-    return add(std::move(chara));
-}
-
-std::int32_t BtlCharaMgr::createMonster(std::int32_t monsterId) {
-    if (monsterId < 0) return -1;
-    const std::int32_t id =
-        add(std::make_unique<BtlChara>(kBtlCharaMonster, countKind(kBtlCharaMonster), monsterId));
-    if (id >= 0) arrangeMonsters();
+    BtlChara* raw = chara.get();
+    const std::int32_t id = add(std::move(chara));
+    if (id >= 0) {
+        raw->loadSceneChara(member, 0);
+        raw->setupFromData();
+    }
     return id;
 }
 
-void BtlCharaMgr::arrangeMonsters() {
-    const float first =
-        -0.5f * kMonsterSpacing * static_cast<float>(countKind(kBtlCharaMonster) - 1);
-    for (const std::unique_ptr<BtlChara>& chara : m_charas) {
-        if (chara->getKind() != kBtlCharaMonster) continue;
-        const float x = first + kMonsterSpacing * static_cast<float>(chara->row);
-        chara->setHome({x, 0.0f, kMonsterRowZ, 0.0f}, kMonsterYaw);
+std::int32_t BtlCharaMgr::createMonster(std::int32_t monsterRow) {
+    if (monsterRow < 0 || monsterRow >= kMonsterRows) return -1;
+    const BtlTimeline* timeline = m_battle->parts().timeline;
+    if (timeline != nullptr && !timeline->hasRoomForMonster()) return -1;
+    if (m_charas.size() >= static_cast<std::size_t>(kMaxCharas)) return -1;
+    auto chara = std::make_unique<BtlCharaMonster>(m_battle, monsterRow);
+    BtlChara* raw = chara.get();
+    raw->homeYaw = kMonsterYaw;
+    const std::int32_t id = add(std::move(chara));
+    if (id >= 0) {
+        raw->loadSceneChara(monsterRow + BtlChara::kMonsterCharaOffset, 0);
+        raw->setupFromData();
     }
+    return id;
+}
+
+std::int32_t BtlCharaMgr::createSummonedMonster(std::int32_t /*monsterRow*/) { return -1; }
+std::int32_t BtlCharaMgr::createEffect(std::int32_t /*charaNo*/, const Vector4& /*position*/) {
+    return -1;
+}
+std::int32_t BtlCharaMgr::createRefractionEffect(std::int32_t /*source*/,
+                                                 const Vector4& /*position*/) {
+    return -1;
+}
+std::int32_t BtlCharaMgr::createRemoteWeapon(std::int32_t /*charaNo*/,
+                                             const Vector4& /*position*/,
+                                             const BtlHitRecord& /*launcher*/) {
+    return -1;
 }
 
 void BtlCharaMgr::createParticipants(const std::vector<BtlPartyEntry>& party,
-                                     const std::vector<std::int32_t>& monsters) {
+                                     const std::vector<BtlMonsterEntry>& monsters) {
     for (const BtlPartyEntry& entry : party) {
         const std::int32_t id = createParty(entry.member, entry.slot);
-        if (id >= 0 && m_actor == nullptr) m_actor = findById(id);
+        if (id >= 0 && actor == nullptr) actor = findById(id);
     }
-    for (const std::int32_t monster : monsters) {
-        const std::int32_t id = createMonster(monster);
-        if (id >= 0 && m_target == nullptr) m_target = findById(id);
+    for (const BtlMonsterEntry& entry : monsters) {
+        const std::int32_t id = createMonster(entry.row);
+        if (id < 0) continue;
+        BtlChara* monster = findById(id);
+        monster->setHome(entry.home, kMonsterYaw);
+        if (target == nullptr) target = monster;
     }
-    finishSetup();
+    m_setupFinished = true;
 }
 
-bool BtlCharaMgr::allLoaded() {
+bool BtlCharaMgr::allPlaced() {
     bool all = true;
     for (const std::unique_ptr<BtlChara>& chara : m_charas) {
         if (!chara->placeInScene()) all = false;
@@ -136,18 +157,23 @@ bool BtlCharaMgr::allLoaded() {
     return all;
 }
 
-void BtlCharaMgr::update(float dt) {
+bool BtlCharaMgr::update(float dt) {
     for (const std::unique_ptr<BtlChara>& chara : m_charas) chara->update(dt);
+    return true;
 }
 
 BtlChara* BtlCharaMgr::at(std::size_t index) const {
     return index < m_charas.size() ? m_charas[index].get() : nullptr;
 }
 
-BtlChara* BtlCharaMgr::findById(std::int32_t id) const {
-    for (const std::unique_ptr<BtlChara>& chara : m_charas) {
-        if (chara->id == id) return chara.get();
+BtlChara* BtlCharaMgr::findById(std::int32_t id, std::size_t* index) const {
+    for (std::size_t i = 0; i < m_charas.size(); ++i) {
+        if (m_charas[i]->id == id) {
+            if (index != nullptr) *index = i;
+            return m_charas[i].get();
+        }
     }
+    if (index != nullptr) *index = m_charas.size();
     return nullptr;
 }
 
@@ -160,63 +186,127 @@ BtlChara* BtlCharaMgr::findByCharaNo(std::int32_t charaNo) const {
 
 BtlChara* BtlCharaMgr::findBySlot(std::int32_t slot) const {
     for (const std::unique_ptr<BtlChara>& chara : m_charas) {
-        if (chara->getKind() == kBtlCharaParty && chara->row == slot) return chara.get();
+        if (chara->getKind() == kBtlCharaParty && chara->slotNo == slot) return chara.get();
     }
     return nullptr;
 }
 
-std::int32_t BtlCharaMgr::countKind(std::int32_t kind) const {
-    return static_cast<std::int32_t>(std::count_if(
-        m_charas.begin(), m_charas.end(),
-        [kind](const std::unique_ptr<BtlChara>& chara) { return chara->getKind() == kind; }));
+void BtlCharaMgr::countAlive(std::int32_t& party, std::int32_t& monsters) const {
+    party = countAlive(kBtlCharaParty);
+    monsters = countAlive(kBtlCharaMonster);
 }
 
 std::int32_t BtlCharaMgr::countAlive(std::int32_t kind) const {
     return static_cast<std::int32_t>(std::count_if(
         m_charas.begin(), m_charas.end(),
-        [kind](const std::unique_ptr<BtlChara>& c) { return c->getKind() == kind && c->alive; }));
+        [kind](const std::unique_ptr<BtlChara>& c) { return c->getKind() == kind && c->alive(); }));
 }
+
+std::int32_t BtlCharaMgr::countPartyChoosing(std::int32_t /*choice*/) const { return 0; }
+std::int32_t BtlCharaMgr::maxBattleParam(std::int32_t, std::int32_t) const { return 0; }
+std::int32_t BtlCharaMgr::averageBattleParam(std::int32_t, std::int32_t) const { return 0; }
 
 void BtlCharaMgr::collectTargets(std::int32_t targetType, std::uint32_t flags,
                                  std::vector<BtlChara*>& out) const {
     if (targetType < 0 || targetType >= kTargetTypeCount) return;
     const TargetRule& rule = kTargetRules[targetType];
+    std::vector<BtlChara*> current;
+    if (const BtlTargetSelect* targets = m_battle->parts().targets) targets->currentList(current);
     for (const std::unique_ptr<BtlChara>& owned : m_charas) {
         BtlChara* chara = owned.get();
+        if (chara == excluded) continue;
         bool left = !rule.invert;
-        if (rule.actor && m_actor != nullptr && chara == m_actor) left = rule.invert;
-        if (rule.list &&
-            std::find(m_currentList.begin(), m_currentList.end(), chara) != m_currentList.end())
+        if (rule.actor && actor != nullptr && chara == actor) left = rule.invert;
+        if (rule.list && std::find(current.begin(), current.end(), chara) != current.end())
             left = rule.invert;
-        if (rule.defender && m_defender != nullptr && chara == m_defender) left = rule.invert;
+        if (rule.defender && third != nullptr && chara == third) left = rule.invert;
         const std::int32_t kind = chara->getKind();
         if (kind == rule.kind1 || kind == rule.kind2) left = rule.invert;
         if (!left && chara->matchesTargetFlags(flags)) out.push_back(chara);
     }
 }
 
+BtlChara* BtlCharaMgr::pickRandomTarget(std::int32_t, std::uint32_t) const { return nullptr; }
+
+bool BtlCharaMgr::listed(const BtlChara* chara) const {
+    return chara != nullptr &&
+           std::any_of(m_charas.begin(), m_charas.end(),
+                       [chara](const std::unique_ptr<BtlChara>& c) { return c.get() == chara; });
+}
+
 BtlChara* BtlCharaMgr::resolveSpecialId(std::int32_t id) const {
     BtlChara* named = nullptr;
     if (id == kActorId) {
-        named = m_actor;
+        named = actor;
     } else if (id == kTargetId) {
-        named = m_target;
-    } else if (id == kDefenderId) {
-        named = m_defender;
-    } else if (id >= kFirstEventSlotId && id < kFirstEventSlotId + kEventSlotCount) {
-        named = m_eventSlots[static_cast<std::size_t>(id - kFirstEventSlotId)];
+        named = target;
+    } else if (id == kThirdId) {
+        named = third;
+    } else if (id >= kFirstEventSlotId && id <= kLastEventSlotId) {
+        const std::int32_t index = id - kFirstEventSlotId + m_battle->values().slotOffset;
+        if (index >= 0 && index < kEventSlotCount) named = slots[static_cast<std::size_t>(index)];
     }
-    // A role names a character only while it is still in the list.
-    const bool listed = std::any_of(
-        m_charas.begin(), m_charas.end(),
-        [named](const std::unique_ptr<BtlChara>& chara) { return chara.get() == named; });
-    return listed ? named : nullptr;
+    return listed(named) ? named : nullptr;
 }
 
-std::int32_t BtlCharaMgr::translateActorId(std::int32_t word) const {
-    const bool special = word >= kActorId && word < kFirstEventSlotId + kEventSlotCount;
+std::int32_t BtlCharaMgr::specialIdOf(const BtlChara* chara) const {
+    return chara != nullptr ? chara->charaNo() : -1;
+}
+
+std::int32_t BtlCharaMgr::idOf(std::int32_t word) const {
+    const bool special = word >= kActorId && word <= kLastEventSlotId;
     const BtlChara* chara = special ? resolveSpecialId(word) : findByCharaNo(word);
     return chara != nullptr ? chara->id : -1;
+}
+
+void BtlCharaMgr::setColour(const Vector4&, float, std::int32_t, std::int32_t) {}
+void BtlCharaMgr::resetColours() {}
+void BtlCharaMgr::fadeOut(float) {}
+
+void BtlCharaMgr::setVisible(bool visible, std::int32_t targetType) {
+    std::vector<BtlChara*> targets;
+    collectTargets(targetType, 0, targets);
+    for (BtlChara* chara : targets) {
+        const bool staysHidden = visible && chara->getKind() == kBtlCharaMonster &&
+                                 (!chara->alive() || chara->getStateFlag(kBtlFlagGone));
+        chara->setVisible(visible && !staysHidden);
+    }
+}
+
+void BtlCharaMgr::playMotion(std::int32_t, std::int32_t, float, std::int32_t) {}
+void BtlCharaMgr::setNodeTransform(std::int32_t, const Vector4&, std::int32_t, std::int32_t) {}
+void BtlCharaMgr::setStateFlag(std::int32_t, bool, std::int32_t) {}
+void BtlCharaMgr::returnAllToIdle(std::int32_t) {}
+void BtlCharaMgr::restoreHomePositions(std::int32_t) {}
+void BtlCharaMgr::killAll(std::int32_t) {}
+void BtlCharaMgr::refreshIdle(std::int32_t) {}
+bool BtlCharaMgr::isAnyBusy(std::int32_t) const { return false; }
+bool BtlCharaMgr::isAnyEffectBusy(std::int32_t) const { return false; }
+bool BtlCharaMgr::dispatchEventCommand(EventCommand&) { return false; }
+void BtlCharaMgr::notifyReceivers(std::int32_t) {}
+void BtlCharaMgr::showAllAndWriteBack() {}
+void BtlCharaMgr::resetForAction() {}
+void BtlCharaMgr::collectPartyBonuses() {}
+bool BtlCharaMgr::takeRandomMonsterDrop(vantor::ItemInstance&) { return false; }
+void BtlCharaMgr::forgetChoices() {}
+void BtlCharaMgr::clearAllActionQueues() {}
+bool BtlCharaMgr::cancelQueuedAction(std::int32_t) { return false; }
+bool BtlCharaMgr::runReactions(std::int32_t, BtlChara*, BtlChara*, std::int32_t) { return false; }
+void BtlCharaMgr::showMarker(BtlChara*) {}
+void BtlCharaMgr::setMarker(std::int32_t, Chara*) {}
+void BtlCharaMgr::queueRemoval(BtlChara* chara) { m_removals.push_back(chara); }
+void BtlCharaMgr::removeById(std::int32_t) {}
+void BtlCharaMgr::remove(BtlChara*) {}
+void BtlCharaMgr::removeMonsters() {}
+void BtlCharaMgr::removeFinishedEffects() {}
+
+void BtlCharaMgr::removeAll() {
+    actor = target = third = activeChara = secondaryTarget = lastActiveParty = nullptr;
+    excluded = nullptr;
+    slots.fill(nullptr);
+    m_removals.clear();
+    // Each character leaves the scene and gives its scene character back as it is deleted.
+    m_charas.clear();
 }
 
 bool BtlCharaMgr::escapeFlag() const { return battleStateBlock[kBattleWordEscape] != 0; }
@@ -225,16 +315,7 @@ void BtlCharaMgr::setEscapeFlag(bool set) { battleStateBlock[kBattleWordEscape] 
 
 void BtlCharaMgr::knockOutParty() {
     for (const std::unique_ptr<BtlChara>& chara : m_charas) {
-        if (chara->getKind() == kBtlCharaParty) chara->alive = false;
-    }
-}
-
-void BtlCharaMgr::setVisible(bool visible, std::int32_t targetType) {
-    std::vector<BtlChara*> targets;
-    collectTargets(targetType, 0, targets);
-    for (BtlChara* chara : targets) {
-        const bool staysHidden = visible && chara->getKind() == kBtlCharaMonster && !chara->alive;
-        chara->setVisible(visible && !staysHidden);
+        if (chara->getKind() == kBtlCharaParty) chara->stateFlags[kBtlFlagAlive] = 0;
     }
 }
 
@@ -244,14 +325,6 @@ void BtlCharaMgr::showAllParts() {
 
 void BtlCharaMgr::endBattleWork() {
     for (const std::unique_ptr<BtlChara>& chara : m_charas) chara->endBattleWork();
-}
-
-void BtlCharaMgr::removeAllCharas() {
-    m_actor = m_target = m_defender = nullptr;
-    m_eventSlots.fill(nullptr);
-    m_currentList.clear();
-    // Each character leaves the scene and gives its scene character back as it is deleted.
-    m_charas.clear();
 }
 
 bool BtlCharaMgr::dispatchStart(const EventCommand& /*command*/) { return false; }
@@ -270,7 +343,6 @@ void BtlCharaMgr::setSceneInfo(const CameraBattleSceneInfo& info) {
     m_sceneInfo = info;
     m_hasSceneInfo = true;
 }
-
 CameraChara* BtlCharaMgr::firstActor(std::int32_t side) const {
     if (side == 0) return findBySlot(0);
     if (side != 1) return nullptr;

@@ -1,12 +1,13 @@
-// The battle characters of one battle and the battle's view of them.
+// The battle characters of one battle: it creates and numbers them (ids 0..91, the smallest free
+// one, at most 92), keeps the battle's roles (actor 10000, target 10001, third 10002, the
+// actor's first child 10003, the 60 slots 10004..10063 shifted by the battle's slot offset),
+// finds characters by id, character number and formation slot, builds the 23 target sets,
+// applies the group operations, offers them the event commands and removes them.
 //
-// Provisional: the least battle character manager, until the battle characters land. It owns the
-// characters in creation order, each with the smallest battle id no other one uses (at most 92);
-// makes the party at the formation-slot homes facing 180 degrees and the monsters on one row
-// facing them (200 apart around x 0, z -300); keeps the actor, target and defender roles and the
-// 60 event actor slots (empty here); answers the target sets, the actor-id translation and the
-// camera's battle-scene view (side 0 the party, side 1 the monsters). Event commands and queries
-// are offered to it and taken by nobody yet. Game thread only.
+// It owns every character; a character's scene character is registered with the battle scene
+// (the context's) while it lives. For the cameras it answers the battle-scene view: side 0 the
+// party member of slot 0, side 1 the first monster, groups 5, 6, 7 and 20 the target types of
+// those numbers without flags. Game thread only.
 #pragma once
 
 #include <array>
@@ -18,15 +19,22 @@
 #include "battle/chara/btl_chara.h"
 #include "camera/camera/camera_battle_scene.h"
 
+class BtlContext;
 class EventQueryResult;
 
 namespace vantor {
-class VNSceneManager;
+class ItemInstance;
 }
 
 struct BtlPartyEntry {
     std::int32_t member = 0;  // party index 0..8
     std::int32_t slot = 0;    // formation slot 0..3
+};
+
+// A monster of the battle's set-up with the home the placement gave it.
+struct BtlMonsterEntry {
+    std::int32_t row = -1;
+    Vector4 home{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class BtlCharaMgr : public CameraBattleScene {
@@ -35,100 +43,149 @@ public:
     static constexpr std::int32_t kMemberCount = 9;
     static constexpr std::int32_t kSlotCount = 4;
     static constexpr std::int32_t kEventSlotCount = 60;
-    // Event actor ids.
+    static constexpr std::int32_t kMonsterRows = 177;
+    // Special ids.
     static constexpr std::int32_t kActorId = 10000;
     static constexpr std::int32_t kTargetId = 10001;
-    static constexpr std::int32_t kDefenderId = 10002;
+    static constexpr std::int32_t kThirdId = 10002;
+    static constexpr std::int32_t kLaunchedId = 10003;
     static constexpr std::int32_t kFirstEventSlotId = 10004;
+    static constexpr std::int32_t kLastEventSlotId = 10063;
 
-    BtlCharaMgr() = default;
-    // Removes every character.
+    explicit BtlCharaMgr(BtlContext* battle);
+    // Removes every character and marker.
     ~BtlCharaMgr() override;
     BtlCharaMgr(const BtlCharaMgr&) = delete;
     BtlCharaMgr& operator=(const BtlCharaMgr&) = delete;
 
-    // The battle scene (not owned; it outlives the characters: removeAllCharas before it goes)
-    // and the deferred-loading switch: when set, a character is made without a scene and placed
-    // in it once loaded (allLoaded).
-    void setScene(vantor::VNSceneManager* scene, bool deferredLoading);
-
-    // The new character's battle id; -1 when the list is full or the member, slot or monster id
-    // is out of range. A new monster re-centres the monsters' row.
+    // ---- Creation: the new id, or -1 when refused ---------------------------------------------
     std::int32_t createParty(std::int32_t member, std::int32_t slot);
-    std::int32_t createMonster(std::int32_t monsterId);
-    // The party, then the monsters, in order: the first member becomes the actor, the first
-    // monster the target; then finishSetup.
+    // Refused without room on the timeline.
+    std::int32_t createMonster(std::int32_t monsterRow);
+    // Refused when the battle has no place for the summon; the place becomes its home.
+    std::int32_t createSummonedMonster(std::int32_t monsterRow);
+    std::int32_t createEffect(std::int32_t charaNo, const Vector4& position);
+    std::int32_t createRefractionEffect(std::int32_t source, const Vector4& position);
+    std::int32_t createRemoteWeapon(std::int32_t charaNo, const Vector4& position,
+                                    const BtlHitRecord& launcher);
+    // The battle's set-up: the party, then the monsters at their homes; the first member
+    // becomes the actor, the first monster the target.
     void createParticipants(const std::vector<BtlPartyEntry>& party,
-                            const std::vector<std::int32_t>& monsters);
-    // The participants are complete.
-    void finishSetup() { m_setupFinished = true; }
+                            const std::vector<BtlMonsterEntry>& monsters);
     bool setupFinished() const { return m_setupFinished; }
 
-    // Places every loaded deferred character (every one is asked); true when each character's
-    // model request has ended, loaded or failed.
-    bool allLoaded();
-    // Advances every placed character.
-    void update(float dt);
-
+    // ---- Lookup -------------------------------------------------------------------------------
     std::size_t count() const { return m_charas.size(); }
     // In creation order; null past the end.
     BtlChara* at(std::size_t index) const;
-    BtlChara* findById(std::int32_t id) const;
+    // Null (index the list length) when absent.
+    BtlChara* findById(std::int32_t id, std::size_t* index = nullptr) const;
     BtlChara* findByCharaNo(std::int32_t charaNo) const;
-    // The party member of the formation slot.
+    // The first party member of the formation slot.
     BtlChara* findBySlot(std::int32_t slot) const;
-    // Standing characters of the kind.
+    // Ids up to 9999, unassigned ones and characters no longer listed give null. A slot index
+    // outside 0..59 after the offset names nobody.
+    BtlChara* resolveSpecialId(std::int32_t id) const;
+    // The special id naming the character, else its character number.
+    std::int32_t specialIdOf(const BtlChara* chara) const;
+    // The id of the character a special id (else a character number) names; -1 when none.
+    std::int32_t idOf(std::int32_t specialIdOrCharaNo) const;
+    void countAlive(std::int32_t& party, std::int32_t& monsters) const;
     std::int32_t countAlive(std::int32_t kind) const;
-    // Appends the characters of the target type (0..22, others nobody) that pass the flags, in
-    // creation order: 5 the target selection's current list, 6 the party, 7 the monsters, 8
-    // everyone, 20 the party and the monsters.
+    std::int32_t countPartyChoosing(std::int32_t choice) const;
+    // Over the characters of the kind; the average of none is 0.
+    std::int32_t maxBattleParam(std::int32_t kind, std::int32_t index) const;
+    std::int32_t averageBattleParam(std::int32_t kind, std::int32_t index) const;
+
+    // ---- Target sets --------------------------------------------------------------------------
+    // Appends the characters of the type (0..22; others nobody) that pass the flags, in list
+    // order, skipping the excluded one.
     void collectTargets(std::int32_t targetType, std::uint32_t flags,
                         std::vector<BtlChara*>& out) const;
-    // 10000 the actor, 10001 the target, 10002 the defender, 10004..10063 the event actor
-    // slots; null for another id, for 10003 (the actor launches nothing here) and for a role
-    // nobody holds.
-    BtlChara* resolveSpecialId(std::int32_t id) const;
-    // The battle id of the character an event actor id or a character number names; -1 when
-    // none.
-    std::int32_t translateActorId(std::int32_t word) const;
+    // One of the set drawn uniformly (vantor::randomIntRange); null for an empty set.
+    BtlChara* pickRandomTarget(std::int32_t targetType, std::uint32_t flags) const;
 
-    BtlChara* actor() const { return m_actor; }
-    BtlChara* target() const { return m_target; }
-    BtlChara* defender() const { return m_defender; }
-    void setActor(BtlChara* chara) { m_actor = chara; }
-    void setTarget(BtlChara* chara) { m_target = chara; }
-    void setDefender(BtlChara* chara) { m_defender = chara; }
-    // The target selection's current list (not owned characters of this manager).
-    void setCurrentList(std::vector<BtlChara*> list) { m_currentList = std::move(list); }
+    // ---- Group operations ---------------------------------------------------------------------
+    void setColour(const Vector4& colour, float time, std::int32_t mode, std::int32_t targetType);
+    void resetColours();
+    void fadeOut(float time);
+    // Showing leaves a monster that is gone or down hidden.
+    void setVisible(bool visible, std::int32_t targetType = 8);
+    void playMotion(std::int32_t motion, std::int32_t subMotion, float blend,
+                    std::int32_t targetType);
+    // Transform 0 position, 1 rotation, 2 scale of node a, from (b as) the given vector.
+    void setNodeTransform(std::int32_t transform, const Vector4& value, std::int32_t node,
+                          std::int32_t targetType);
+    void setStateFlag(std::int32_t index, bool value, std::int32_t targetType);
+    void returnAllToIdle(std::int32_t targetType);
+    void restoreHomePositions(std::int32_t targetType);
+    void killAll(std::int32_t targetType);
+    void refreshIdle(std::int32_t targetType);
+    bool isAnyBusy(std::int32_t targetType) const;
+    bool isAnyEffectBusy(std::int32_t targetType) const;
 
+    // ---- Other operations ---------------------------------------------------------------------
+    // Removals, characters, markers. True.
+    bool update(float dt);
+    // Every character is asked; true when each is placed.
+    bool allPlaced();
+    // The command to the character its special id names first (0x70000003, 0x70000004,
+    // 0x73000049: word 1 becomes its character number), else to every character in order:
+    // its active receiver, then its scene character's. True when one took it.
+    bool dispatchEventCommand(EventCommand& command);
+    void notifyReceivers(std::int32_t value);
+    void showAllAndWriteBack();
+    void resetForAction();
+    void collectPartyBonuses();
+    // A random monster's drop of slot 0; false when there is no monster.
+    bool takeRandomMonsterDrop(vantor::ItemInstance& out);
+    void forgetChoices();
+    void clearAllActionQueues();
+    // The first character with a queued action of the script number loses it (a monster
+    // returns to idle first); true then.
+    bool cancelQueuedAction(std::int32_t scriptNo);
+    // Kind 0 stops at the first character whose reaction ran; others ask everyone.
+    bool runReactions(std::int32_t kind, BtlChara* actor, BtlChara* target, std::int32_t extra);
+    // The marker of the character's formation slot at its head; nothing without one.
+    void showMarker(BtlChara* chara);
+    // One selection marker per formation slot; owned. The battle fills them.
+    void setMarker(std::int32_t slot, Chara* marker);
+
+    // ---- Removal ------------------------------------------------------------------------------
+    void queueRemoval(BtlChara* chara);
+    void removeById(std::int32_t idOrCharaNo);
+    void remove(BtlChara* chara);
+    void removeMonsters();
+    void removeFinishedEffects();
+    void removeAll();
+
+    // ---- Roles --------------------------------------------------------------------------------
+    BtlChara* actor = nullptr;
+    BtlChara* target = nullptr;
+    BtlChara* third = nullptr;
+    BtlChara* activeChara = nullptr;
+    BtlChara* secondaryTarget = nullptr;
+    BtlChara* lastActiveParty = nullptr;
+    BtlChara* excluded = nullptr;
+    std::array<BtlChara*, kEventSlotCount> slots{};
+
+    // ---- The battle's own calls ---------------------------------------------------------------
     // The escape flag is battle state word 29.
     bool escapeFlag() const;
     void setEscapeFlag(bool set);
-    // Every party member down.
+    // Every party member down (a key-log run's outcome).
     void knockOutParty();
-
-    // Shows or hides the characters of the target type; a monster that is down stays hidden.
-    void setVisible(bool visible, std::int32_t targetType = 8);
-    // The battle's end calls, on every character.
     void showAllParts();
     void endBattleWork();
-    // Removes every character from the scene, gives its scene character back and deletes it;
-    // the roles, the slots and the current list are cleared.
-    void removeAllCharas();
-
-    // Event commands and queries: not taken, not handled.
+    // The event commands and queries of the battle mode.
     bool dispatchStart(const EventCommand& command);
     bool dispatchContinue(float dt, const EventCommand& command);
     bool queryWait(const EventCommand& command, bool& done);
     bool queryValue(const EventCommand& command, EventQueryResult* result);
     void runQueue(float dt);
 
-    // The scene-info record the camera reads (the field's camera offset, direction and fixed
-    // flag); none until set.
+    // The scene-info record the camera reads; none until set.
     void setSceneInfo(const CameraBattleSceneInfo& info);
-
-    // The camera's view: side 0's first actor the party member of slot 0, side 1's the first
-    // monster; groups 5, 6, 7 and 20 the target types of those numbers without flags.
     CameraChara* firstActor(std::int32_t side) const override;
     std::int32_t groupSize(std::int32_t group) const override;
     CameraChara* groupActor(std::int32_t group, std::int32_t index) const override;
@@ -137,21 +194,20 @@ public:
         return m_hasSceneInfo ? &m_sceneInfo : nullptr;
     }
 
+    BtlContext* battle() const { return m_battle; }
+
 private:
     std::int32_t add(std::unique_ptr<BtlChara> chara);
     std::int32_t freeId() const;
-    void arrangeMonsters();
-    std::int32_t countKind(std::int32_t kind) const;
+    bool listed(const BtlChara* chara) const;
+    void clearRoles(const BtlChara* chara);
+    void forEach(std::int32_t targetType, std::uint32_t flags, void (*op)(BtlChara&));
 
+    BtlContext* m_battle;  // not owned
     std::vector<std::unique_ptr<BtlChara>> m_charas;
-    vantor::VNSceneManager* m_scene = nullptr;  // not owned
-    bool m_deferred = false;
+    std::vector<BtlChara*> m_removals;
+    std::array<Chara*, kSlotCount> m_markers{};
     bool m_setupFinished = false;
-    BtlChara* m_actor = nullptr;
-    BtlChara* m_target = nullptr;
-    BtlChara* m_defender = nullptr;
-    std::array<BtlChara*, kEventSlotCount> m_eventSlots{};
-    std::vector<BtlChara*> m_currentList;
     CameraBattleSceneInfo m_sceneInfo;
     bool m_hasSceneInfo = false;
 };

@@ -14,6 +14,8 @@
 #include "battle/btl_camera.h"
 #include "battle/btl_field.h"
 #include "battle/btl_music.h"
+#include "battle/btl_placement.h"
+#include "battle/btl_presentation.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/encounter.h"
 #include "camera/camera/camera.h"
@@ -56,7 +58,16 @@ GameModeBattle::GameModeBattle(GameModeManager* manager, Encounter* encounter, B
       m_encounter(encounter),
       m_result(result),
       m_storage(&activeObjectRegistry().battleStorage()) {
-    m_charas = vantor::newObject<BtlCharaMgr>();
+    m_charas = vantor::newObject<BtlCharaMgr>(this);
+    m_parts.charas = m_charas;
+    m_parts.damage = &m_damage;
+    m_parts.timeline = &m_timeline;
+    m_parts.targets = &m_targets;
+    m_parts.fieldActs = &m_fieldActs;
+    m_parts.help = &m_help;
+    m_parts.boss = &m_boss;
+    m_parts.treasure = &m_treasure;
+    m_fieldActs.bind(m_charas);
     activeObjectRegistry().push(kSlotBattle, this);
     resetBattleStateBlock();
     if (m_encounter != nullptr) {
@@ -114,6 +125,7 @@ void GameModeBattle::onPushed() {
         }
         m_scene->listener = this;
     }
+    m_parts.scene = m_scene;
     m_fieldMusic = getBgmNumber(0);
     battleScriptVars[kBattleWordMusicKind] = m_encounter != nullptr ? m_encounter->musicKind : 0;
     m_sceneEffects = vantor::newObject<EffectManager>();
@@ -215,7 +227,7 @@ void GameModeBattle::translateActorIds(EventCommand& cmd) const {
     if (cmd.empty()) return;
     const std::int32_t code = cmd[0];
     auto translate = [&](std::size_t word) {
-        if (word < cmd.size()) cmd[word] = m_charas->translateActorId(cmd[word]);
+        if (word < cmd.size()) cmd[word] = m_charas->idOf(cmd[word]);
     };
     if (code == kCameraSetup) {
         if (cmd.size() > 1 && (cmd[1] == 2 || cmd[1] == 3)) translate(3);
@@ -439,7 +451,7 @@ void GameModeBattle::setUpField() {
 }
 
 bool GameModeBattle::sceneReady() {
-    return (m_field == nullptr || m_field->pollLoaded()) && m_charas->allLoaded() &&
+    return (m_field == nullptr || m_field->pollLoaded()) && m_charas->allPlaced() &&
            resourcesLoaded();
 }
 
@@ -458,12 +470,16 @@ void GameModeBattle::startBattle() {
 }
 
 void GameModeBattle::createParticipants() {
-    m_charas->setScene(m_scene, backgroundLoad);
+    m_values.deferredLoading = backgroundLoad;
     std::vector<BtlPartyEntry> party;
     for (const auto& [member, slot] : m_encounter->partyList) party.push_back({member, slot});
-    std::vector<std::int32_t> monsters;
+    placeMonsters(m_encounter->monsterList);
+    std::vector<BtlMonsterEntry> monsters;
     for (const EncounterMonster& monster : m_encounter->monsterList) {
-        monsters.push_back(monster.monsterId);
+        // A monster the grid had no room for stays out of the battle.
+        if (monster.position[1] < 0.0f) continue;
+        monsters.push_back({monster.monsterId,
+                            {monster.position[0], monster.position[1], monster.position[2], 0.0f}});
     }
     m_charas->createParticipants(party, monsters);
 }
@@ -480,7 +496,7 @@ void GameModeBattle::traceParticipants() const {
     for (std::size_t i = 0; i < m_charas->count(); ++i) {
         const BtlChara* chara = m_charas->at(i);
         fieldTrace("battle participant " + std::to_string(chara->getKind()) + " row " +
-                   std::to_string(chara->row) + " at " + std::to_string(std::lround(chara->home.x)) +
+                   std::to_string(chara->getKind() == kBtlCharaParty ? chara->slotNo : static_cast<std::int32_t>(i)) + " at " + std::to_string(std::lround(chara->home.x)) +
                    " " + std::to_string(std::lround(chara->home.y)) + " " +
                    std::to_string(std::lround(chara->home.z)));
     }
@@ -532,6 +548,24 @@ bool GameModeBattle::resourcesLoaded() const {
 }
 
 void GameModeBattle::knockOutParty() { m_charas->knockOutParty(); }
+
+EventRunner* GameModeBattle::eventRunner() { return manager != nullptr ? getEventRunner() : nullptr; }
+
+void GameModeBattle::runEventsUntilSettled(float dt) {
+    if (manager != nullptr) manager->runEventsUntilSettled(dt);
+}
+
+bool GameModeBattle::battleModeActive() {
+    return manager != nullptr && manager->findMode(GAME_MODE_TYPE_INFO_BATTLE, 2) != nullptr;
+}
+
+bool GameModeBattle::tryEventScript(std::int32_t charaNo, std::int32_t /*column*/,
+                                    std::int32_t /*value*/, const char* /*name*/) {
+    BtlChara* chara = m_charas->findByCharaNo(charaNo);
+    if (chara == nullptr || chara->frontActionKind() != 0) return false;
+    presentAttack(this, 1, false);
+    return true;
+}
 void GameModeBattle::setEscapeFlag() { m_charas->setEscapeFlag(true); }
 
 void GameModeBattle::setFrameTimeLimit(float seconds) {
@@ -589,7 +623,7 @@ void GameModeBattle::freeStage() {
     deleteAndClear(m_camera);
     deleteAndClear(m_sceneEffects);
     deleteAndClear(m_screenEffects);
-    m_charas->removeAllCharas();
+    m_charas->removeAll();
     m_targets.releaseModels();
     if (m_scene != nullptr) m_scene->fieldStage = nullptr;
     deleteAndClear(m_field);
@@ -599,6 +633,7 @@ void GameModeBattle::freeScene() {
     if (m_scene == nullptr) return;
     m_scene->listener = nullptr;
     deleteAndClear(m_scene);
+    m_parts.scene = nullptr;
 }
 
 void GameModeBattle::freeSceneObjects() {

@@ -12,6 +12,7 @@
 #include "app/modes/game_mode.h"
 #include "battle/btl_context.h"
 #include "battle/btl_field.h"
+#include "battle/btl_field_act_mgr.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
 #include "battle/hud/btl_hud_mgr.h"
@@ -70,6 +71,11 @@ public:
     void setFrameTimeLimit(float seconds) override;
     void knockOutParty() override;
     void setEscapeFlag() override;
+    EventRunner* eventRunner() override;
+    void runEventsUntilSettled(float dt) override;
+    bool battleModeActive() override;
+    bool tryEventScript(std::int32_t charaNo, std::int32_t column, std::int32_t value,
+                        const char* name) override;
 
     // The command's word that names an actor, replaced by the characters' battle id.
     void translateActorIds(EventCommand& cmd) const;

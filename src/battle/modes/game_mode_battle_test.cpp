@@ -563,7 +563,7 @@ TEST_F(GameModeBattleTest, TheOutcomeIsTestedInItsOrder) {
         battleStateBlock[kBattleWordEscape] = c.escape ? 1 : 0;
         for (std::size_t i = 0; i < battle->charas().count(); ++i) {
             BtlChara* chara = battle->charas().at(i);
-            chara->alive = !(chara->getKind() == kBtlCharaParty ? c.partyDown : c.monstersDown);
+            chara->stateFlags[kBtlFlagAlive] = !(chara->getKind() == kBtlCharaParty ? c.partyDown : c.monstersDown);
         }
         EXPECT_EQ(battle->getOutcome(), c.outcome);
     }

@@ -1,0 +1,76 @@
+// Test support: a battle context that owns its own characters and least parts, answers neutral
+// values and notes what the characters ask of it. No scene unless a test gives one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/btl_context.h"
+#include "battle/btl_field_act_mgr.h"
+#include "battle/btl_least_parts.h"
+#include "battle/chara/btl_chara_mgr.h"
+
+class TestBtlContext : public BtlContext {
+public:
+    TestBtlContext() {
+        charas = std::make_unique<BtlCharaMgr>(this);
+        m_parts.charas = charas.get();
+        m_parts.damage = &damage;
+        m_parts.timeline = &timeline;
+        m_parts.targets = &targets;
+        m_parts.fieldActs = &fieldActs;
+        m_parts.help = &help;
+        m_parts.boss = &boss;
+        m_parts.treasure = &treasure;
+        fieldActs.bind(charas.get());
+    }
+    ~TestBtlContext() override { charas->removeAll(); }
+
+    void setScene(vantor::VNSceneManager* scene) { m_parts.scene = scene; }
+
+    void setRepeat(bool) override {}
+    std::int32_t getOutcome() override { return -1; }
+    BtlReturn* battleReturn() override { return nullptr; }
+    void setUpField() override {}
+    bool sceneReady() override { return true; }
+    void startBattle() override {}
+    void playBattleMusic() override {}
+    void setSceneHidden(bool) override {}
+    void setSkipAllowed(bool) override {}
+    bool fieldActRunning() override { return false; }
+    std::int32_t fieldMusic() override { return -1; }
+    bool noOpening() override { return false; }
+    void requestPopBattleGroup() override {}
+    void knockOutParty() override {}
+    void setEscapeFlag() override {}
+    void setFrameTimeLimit(float) override {}
+
+    float defendSpeed(BtlChara&) override { return defendSpeedValue; }
+    void runSlotSequence(BtlChara&) override { calls.push_back("runSlotSequence"); }
+    bool tryEventScript(std::int32_t charaNo, std::int32_t column, std::int32_t value,
+                        const char*) override {
+        calls.push_back("tryEventScript " + std::to_string(charaNo) + " " +
+                        std::to_string(column) + " " + std::to_string(value));
+        return takesEventScript;
+    }
+    bool placeSummon(std::int32_t, const std::vector<BtlChara*>&, Vector4& position) override {
+        if (!summonPlace) return false;
+        position = summonPosition;
+        return true;
+    }
+
+    std::unique_ptr<BtlCharaMgr> charas;
+    BtlDamageMgr damage;
+    BtlTimeline timeline;
+    BtlTargetSelect targets;
+    BtlFieldActMgr fieldActs;
+    BtlHelpMgr help;
+    BtlBoss boss;
+    BtlTreasure treasure;
+    float defendSpeedValue = 0.5f;
+    bool takesEventScript = false;
+    bool summonPlace = false;
+    Vector4 summonPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<std::string> calls;
+};
