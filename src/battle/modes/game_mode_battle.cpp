@@ -495,10 +495,26 @@ CameraBattleSceneInfo GameModeBattle::fieldSceneInfo(const BtlField& field) {
 void GameModeBattle::traceParticipants() const {
     for (std::size_t i = 0; i < m_charas->count(); ++i) {
         const BtlChara* chara = m_charas->at(i);
-        fieldTrace("battle participant " + std::to_string(chara->getKind()) + " row " +
-                   std::to_string(chara->getKind() == kBtlCharaParty ? chara->slotNo : static_cast<std::int32_t>(i)) + " at " + std::to_string(std::lround(chara->home.x)) +
-                   " " + std::to_string(std::lround(chara->home.y)) + " " +
-                   std::to_string(std::lround(chara->home.z)));
+        const bool member = chara->getKind() == kBtlCharaParty;
+        std::string line = "battle participant " + std::to_string(chara->getKind()) + " row " +
+                           std::to_string(member ? chara->slotNo : static_cast<std::int32_t>(i)) +
+                           " at " + std::to_string(std::lround(chara->home.x)) + " " +
+                           std::to_string(std::lround(chara->home.y)) + " " +
+                           std::to_string(std::lround(chara->home.z));
+        line += " hp " + std::to_string(chara->getParam(BtlChara::kHp)) + "/" +
+                std::to_string(chara->getParam(BtlChara::kMaxHp)) + " mp " +
+                std::to_string(chara->getParam(BtlChara::kMp)) + " atk " +
+                std::to_string(chara->getParam(BtlChara::kAttack)) + " def " +
+                std::to_string(chara->getParam(BtlChara::kDefence)) + " spd " +
+                std::to_string(chara->getParam(BtlChara::kSpeed)) + " stun " +
+                std::to_string(chara->getParam(BtlChara::kStun));
+        if (!member) {
+            // The grid cell the placement chose.
+            const long column = std::lround(chara->home.x / kBtlCellSize) + 13;
+            const long row = 20 + std::lround(chara->home.z / kBtlCellSize);
+            line += " cell " + std::to_string(row) + " " + std::to_string(column);
+        }
+        fieldTrace(line);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "app/input/input.h"
 #include "battle/btl_context.h"
 #include "battle/btl_globals.h"
+#include "battle/chara/btl_chara_mgr.h"
+#include "event/script/event_runner.h"
 #include "sound/calls/sound_calls.h"
 
 namespace {
@@ -108,9 +110,45 @@ bool GmStateBtlSelectTurn::update(float) {
             default: break;
         }
     }
-    if (vantor::isPadButton(kPadDecide, 1, nullptr)) battleEndRequested = true;
-    if (owner().getOutcome() != -1) changeTo(kGmStateEndCheck);
+    if (m_attacking) {
+        if (runnerSettled()) {
+            m_attacking = false;
+            battleEndRequested = true;
+        }
+    } else if (vantor::isPadButton(kPadDecide, 1, nullptr)) {
+        if (startAttack()) {
+            m_attacking = true;
+            if (runnerSettled()) {
+                m_attacking = false;
+                battleEndRequested = true;
+            }
+        } else {
+            battleEndRequested = true;
+        }
+    }
+    if (!m_attacking && owner().getOutcome() != -1) changeTo(kGmStateEndCheck);
     return true;
+}
+
+bool GmStateBtlSelectTurn::startAttack() {
+    BtlCharaMgr* charas = owner().parts().charas;
+    if (charas == nullptr) return false;
+    BtlChara* attacker = charas->findBySlot(0);
+    std::vector<BtlChara*> monsters;
+    charas->collectTargets(7, kBtlTargetAlive, monsters);
+    if (attacker == nullptr || !attacker->alive() || monsters.empty()) return false;
+    charas->resetForAction();
+    attacker->queueAction(0, 0, nullptr, 0, 0);
+    attacker->setFrontActionTarget(monsters.front()->id);
+    attacker->execFrontAction();
+    return true;
+}
+
+bool GmStateBtlSelectTurn::runnerSettled() {
+    const EventRunner* runner = owner().eventRunner();
+    // A scripted battle's story event stays at the bottom of the runner.
+    const std::size_t allowed = scripted() ? 1 : 0;
+    return runner == nullptr || runner->eventCount() <= allowed;
 }
 
 void GmStateBtlThinkMonsterTurn::enter() { pushTo(kGmStateSelectTurn); }

@@ -31,14 +31,24 @@ public:
     bool update(float dt) override;
 };
 
+// Provisional: decide plays the normal attack of the formation-slot-0 member on the first
+// standing monster and, once the event runner has settled, ends the battle as a victory.
 class GmStateBtlSelectTurn : public GmState {
 public:
     using GmState::GmState;
-    void enter() override { m_firstFrame = true; }
+    void enter() override {
+        m_firstFrame = true;
+        m_attacking = false;
+    }
     bool update(float dt) override;
 
 private:
+    // False when there is no one to attack with or no one to attack.
+    bool startAttack();
+    bool runnerSettled();
+
     bool m_firstFrame = true;
+    bool m_attacking = false;
 };
 
 class GmStateBtlThinkMonsterTurn : public GmState {
