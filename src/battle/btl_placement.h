@@ -8,7 +8,8 @@
 
 struct EncounterMonster;
 
-// A size box in cells: left, right, front and back offsets.
+// A size box in cells around a monster's own cell: left and right are column offsets, front and
+// back row offsets, both ends included; (-1, 1, -1, 1) covers 3 x 3 cells.
 struct BtlFootprint {
     std::int32_t left, right, front, back;
 };
@@ -24,8 +25,10 @@ BtlFootprint monsterFootprint(std::int32_t monsterRow);
 
 class BtlCellGrid {
 public:
+    // A cell off the grid answers taken; take ignores it.
     bool taken(std::int32_t row, std::int32_t column) const;
     void take(std::int32_t row, std::int32_t column);
+    // Every cell the box covers around (row, column) is on the grid and free.
     bool fits(std::int32_t row, std::int32_t column, const BtlFootprint& box) const;
 
 private:

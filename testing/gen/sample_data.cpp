@@ -1,7 +1,8 @@
 // Writes the writer-made files of sample-data/ into a folder, or (with --compare) regenerates
 // them into a temporary folder and checks that the given folder holds the same bytes, or (with
 // --corpus) writes the fuzz corpus seeds made of the sample field map's files, the leader's model,
-// leap and tables, event 4's files, the footstep table and the field environment's files.
+// leap and tables, event 4's files, the footstep table, the field environment's files and two
+// battle scripts.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/game_post_effect_writer.h"
 #include "testing/gen/achievement_writer.h"
+#include "testing/gen/battle_script_writer.h"
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/boot_picture_sample.h"
 #include "testing/gen/boot_table_samples.h"
@@ -395,6 +397,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::ezEffectTimelineSampleFiles())
         files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::eventSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::battleScriptSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
     files.push_back({"Saves/FieldMap/npc/fm_data_npc.dat", z64test::peopleSampleFile()});
@@ -464,6 +467,8 @@ bool writeCorpus(const fs::path& corpus) {
     for (z64test::FieldMapCorpusFile& f : z64test::eventSampleCorpusFiles())
         seeds.push_back(std::move(f));
     for (z64test::FieldMapCorpusFile& f : z64test::fieldEnvCorpusFiles())
+        seeds.push_back(std::move(f));
+    for (z64test::FieldMapCorpusFile& f : z64test::battleScriptCorpusFiles())
         seeds.push_back(std::move(f));
     for (auto& [name, bytes] : z64test::leaderCorpusSeeds())
         seeds.push_back({name.ends_with(".m9v") ? "model" : "motion", name, std::move(bytes)});

@@ -335,7 +335,8 @@ void McStore::buildRow(std::int32_t m, std::int32_t& nextVariant) {
     const bool scripted = (shape.kind == 0 && shape.number <= 5) || shape.kind == 1 ||
                           (shape.kind == 2 && shape.number < 10);
     if (scripted) {
-        std::snprintf(scripts[index].data(), scripts[index].size(), "skill/Skill_%s", tags[index]);
+        std::snprintf(scripts[index].data(), scripts[index].size(), "skill/Skill_%s.ebd",
+                      tags[index]);
     }
 
     MonsterRow& row = rows[index];

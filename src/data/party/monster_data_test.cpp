@@ -154,12 +154,13 @@ TEST_F(MonsterDataTest, ContentKeepsTheGivenFacts) {
     for (std::int32_t m = 0; m < vantor::kMonsters; ++m) {
         const char* tag = MDM::monsterTag(m);
         EXPECT_EQ(vantor::findTag(*tags, tag), m) << tag;
+        EXPECT_EQ(std::string(tag).rfind("MONSTER_", 0), 0u) << tag;
         const std::string script = MDM::monsterSkillScript(m);
         if (!script.empty()) {
             ++scripted;
             std::string expected = "skill/Skill_";
             expected += tag;
-            EXPECT_EQ(script, expected);
+            EXPECT_EQ(script, expected + ".ebd");
         }
         flagged += MDM::monsterFlag(m);
         EXPECT_GE(MDM::monsterRace(m), 0);

@@ -188,6 +188,25 @@ const SkillContentScriptFamily kSkillScriptFamilies[] = {
     {"FIELD_EFFECT", 36},       {"BURST", 12},
 };
 
+// The names the battle starts by index; the families fill every other index.
+struct SkillContentFixedScript {
+    std::int32_t index;
+    const char* name;
+};
+const SkillContentFixedScript kSkillFixedScripts[] = {
+    {46, "SKILL_COMMON_SYSTEM_BATTLE_START_01_A"},    {47, "SKILL_COMMON_SYSTEM_BATTLE_START_01_B"},
+    {48, "SKILL_COMMON_SYSTEM_BATTLE_START_02_A"},    {49, "SKILL_COMMON_SYSTEM_BATTLE_START_03_A"},
+    {215, "SKILL_COMMON_SYSTEM_GOHOME_RUN"},          {218, "SKILL_COMMON_SYSTEM_ESCAPE"},
+    {220, "SKILL_COMMON_SYSTEM_ANNIHILATED"},         {221, "SKILL_COMMON_SYSTEM_GOHOME_RUN_01"},
+    {387, "SKILL_COMMON_SYSTEM_CHAIN_ATTACK_P3_CAM"},
+};
+
+bool skillContentFixedScript(std::int32_t index) {
+    for (const SkillContentFixedScript& fixed : kSkillFixedScripts)
+        if (fixed.index == index) return true;
+    return false;
+}
+
 struct SkillContentStore {
     std::deque<std::string> texts;
     std::array<SkillRecord, kSkills> skills{};
@@ -305,6 +324,9 @@ void SkillContentStore::buildScriptNames() {
         }
     }
     while (i < scriptNames.size()) scriptNames[i++] = "";
+    // A fixed name takes its index from the family member that would stand there.
+    for (const SkillContentFixedScript& fixed : kSkillFixedScripts)
+        scriptNames[static_cast<std::size_t>(fixed.index)] = fixed.name;
 }
 
 void SkillContentStore::buildSkills() {
@@ -422,9 +444,12 @@ void SkillContentStore::buildFollowUps() {
         followUps[row++] = SkillFollowUp{
             forSkill, key, script, follow, {i % 3, 30 + i, 0, i % 2 == 0 ? 194 + i % 34 : -1}};
     };
-    for (std::int32_t i = 0; i < kSkillContentItemFollowUps; ++i) {
+    // The attack items' scripts from index 40 on, past the battle's own names.
+    std::int32_t next = 40;
+    for (std::int32_t i = 0; i < kSkillContentItemFollowUps; ++i, ++next) {
+        while (skillContentFixedScript(next)) ++next;
         std::snprintf(first, sizeof first, "skill/%s.ebd",
-                      scriptNames[static_cast<std::size_t>(40 + i)]);
+                      scriptNames[static_cast<std::size_t>(next)]);
         add(0, 143 + 5 * i, keep(first), "");
     }
     for (std::int32_t m = 0; m < kSkillContentMembers; ++m) {

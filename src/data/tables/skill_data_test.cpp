@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,46 @@ TEST(SkillData, CommonScriptNames) {
         ASSERT_NE(skillScriptName(i), nullptr);
         EXPECT_STREQ(skillScriptName(i), "");
     }
+
+    // The names the battle starts by index; the families keep every other index, all distinct.
+    struct Fixed {
+        std::int32_t index;
+        const char* name;
+    };
+    const Fixed fixed[] = {
+        {46, "SKILL_COMMON_SYSTEM_BATTLE_START_01_A"},
+        {47, "SKILL_COMMON_SYSTEM_BATTLE_START_01_B"},
+        {48, "SKILL_COMMON_SYSTEM_BATTLE_START_02_A"},
+        {49, "SKILL_COMMON_SYSTEM_BATTLE_START_03_A"},
+        {215, "SKILL_COMMON_SYSTEM_GOHOME_RUN"},
+        {218, "SKILL_COMMON_SYSTEM_ESCAPE"},
+        {220, "SKILL_COMMON_SYSTEM_ANNIHILATED"},
+        {221, "SKILL_COMMON_SYSTEM_GOHOME_RUN_01"},
+        {387, "SKILL_COMMON_SYSTEM_CHAIN_ATTACK_P3_CAM"},
+    };
+    for (const Fixed& f : fixed) EXPECT_STREQ(skillScriptName(f.index), f.name) << f.index;
+    std::set<std::string> distinct;
+    std::int32_t system = 0;
+    for (std::int32_t i = 0; i < kSkillScriptNames; ++i) {
+        const std::string name = skillScriptName(i);
+        distinct.insert(name);
+        if (name.rfind("SKILL_COMMON_SYSTEM_", 0) == 0) ++system;
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kSkillScriptNames));
+    EXPECT_EQ(system, 9);
+    EXPECT_STREQ(skillScriptName(45), "SKILL_COMMON_ITEM_AT_FIRE_06");
+    EXPECT_STREQ(skillScriptName(50), "SKILL_COMMON_ITEM_AT_FIRE_11");
+    EXPECT_STREQ(skillScriptName(386), "SKILL_COMMON_BURST_11");
+
+    // No attack item's follow-up plays one of the battle's own scripts.
+    std::int32_t items = 0;
+    for (std::int32_t item = 0; item < 1000; ++item) {
+        const SkillFollowUp* row = findItemFollowUp(item);
+        if (row == nullptr) continue;
+        ++items;
+        EXPECT_EQ(std::string(row->script).find("SYSTEM"), std::string::npos) << item;
+    }
+    EXPECT_EQ(items, 20);
 }
 
 class SkillFollowUpTest : public ::testing::Test {
