@@ -306,7 +306,9 @@ public:
     void runSlotSequence();
     // The battle's own script first (tryEventScript), else the path rules (startSkillScript).
     bool startActionScript(std::int32_t scriptArg, std::int32_t value, const char* name);
-    // Auxiliary characters owned by this one; their ids or -1.
+    // Auxiliary characters made at position, owned by this one, with its rotation; their ids or
+    // -1 (nothing else happens then). A weapon takes over the action of this one's hit record
+    // with one hit, and this one's record counts one hit for the weapon's script.
     std::int32_t launchEffect(std::int32_t charaNo, const Vector4& position);
     std::int32_t launchRemoteWeapon(std::int32_t charaNo, const Vector4& position);
     // A party member forgets its remembered command choice.
@@ -361,6 +363,9 @@ public:
     float homeYaw = 0.0f;
     // The idle motion played last (-1 none), with its sub-motion, for the tests and the trace.
     std::int32_t idleMotion = -1;
+    std::int32_t idleSubMotion = -1;
+    // The scene character's idle flag: set after the standing and the down motion only.
+    bool idleFlag = false;
     std::int32_t endBattleWorkCalls = 0;
 
 protected:
@@ -369,4 +374,6 @@ protected:
 
 private:
     void attach();
+    // The launcher's scene rotation, into launchRotation and this one's scene character.
+    void takeLaunchRotation(const BtlChara& launcher);
 };
