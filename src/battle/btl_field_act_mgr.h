@@ -4,13 +4,15 @@
 // gathered for status 115, and the pending step.
 //
 // Provisional in part: the acts themselves (their rows, start, steps and applications) come with
-// the field acts of the battle; here an act is started by start (side, number) and does nothing
-// more. Game thread only.
+// the field acts of the battle; here start (side, number) makes the act record and readies the
+// application record for applyHit, and does nothing more. Game thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "battle/damage/btl_hit_record.h"
 
 class BtlChara;
 class BtlCharaMgr;
@@ -41,8 +43,9 @@ public:
     // Turn end or a boss's death.
     void report(BtlChara* /*chara*/) { ++reports; }
 
-    // Makes the side's act record (the number given); a record it replaces takes its status
-    // kinds off every character's field-act list first. The started act is the last act.
+    // Makes the side's act record (the number given) and sets the application record up for
+    // it; a record it replaces takes its status kinds off every character's field-act list
+    // first. The started act is the last act. Sides other than 0 and 1 start nothing.
     void start(std::int32_t side, std::int32_t number);
     const BtlFieldActRecord* act(std::int32_t side) const;
 
@@ -58,8 +61,9 @@ public:
     std::int32_t accumulatedValue() const { return guardValue; }
     void clearHealed() { guardValue = 0; }
     void clearAccumulated() { clearHealed(); }
-    // One more hit of the application record; counted until the applications land.
-    void applyHit() { ++hitsApplied; }
+    // One more hit of the application record (effect 0, value 0, the full share) through the
+    // battle's damage manager; nothing before any act. Counted in hitsApplied.
+    void applyHit();
 
     bool active = false;
     bool runningSequence = false;
@@ -71,6 +75,8 @@ public:
     std::int32_t stepsContinued = 0;
     std::int32_t reports = 0;
     std::int32_t hitsApplied = 0;
+    // The hit record of the acts' applications, reused for every start.
+    BtlHitRecord application;
 
 private:
     BtlCharaMgr* m_charas = nullptr;  // not owned

@@ -25,8 +25,12 @@ struct BtlStatus {
     // -1 when the kind has none.
     std::int32_t iconGroup = -1;
     bool alive = true;
+
+    // The value truncated to an integer, saturating at the 32-bit bounds.
+    std::int32_t intValue() const;
 };
 
+// The owner is never null: the add asks it for the turns and modifiers of a kind.
 class BtlStatusList {
 public:
     explicit BtlStatusList(BtlChara* owner) : m_owner(owner) {}
@@ -78,8 +82,10 @@ private:
 // The status tables and look-ups.
 // The entry of the kind with its index (-1 when absent).
 bool hasStatus(const BtlStatusList& list, std::int32_t kind);
-std::int32_t statusValue(const BtlStatusList& list, std::int32_t kind, std::int32_t* index = nullptr);
-std::int32_t statusCount(const BtlStatusList& list, std::int32_t kind, std::int32_t* index = nullptr);
+std::int32_t statusValue(const BtlStatusList& list, std::int32_t kind,
+                         std::int32_t* index = nullptr);
+std::int32_t statusCount(const BtlStatusList& list, std::int32_t kind,
+                         std::int32_t* index = nullptr);
 // The icon group of an effect kind; -1 for none.
 std::int32_t statusIconOf(std::int32_t kind);
 // The turns a status of the kind lasts on the character (-1 without limit).
