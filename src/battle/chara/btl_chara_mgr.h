@@ -23,7 +23,7 @@ class BtlContext;
 class EventQueryResult;
 
 namespace vantor {
-class ItemInstance;
+struct ItemInstance;
 }
 
 struct BtlPartyEntry {
@@ -86,6 +86,9 @@ public:
     // Ids up to 9999, unassigned ones and characters no longer listed give null. A slot index
     // outside 0..59 after the offset names nobody.
     BtlChara* resolveSpecialId(std::int32_t id) const;
+    // Registers the character (null clears) under a slot id 10004..10063 through the offset;
+    // false, and nothing written, for any other id or an index outside 0..59.
+    bool setSlotById(std::int32_t specialId, BtlChara* chara);
     // The special id naming the character, else its character number.
     std::int32_t specialIdOf(const BtlChara* chara) const;
     // The id of the character a special id (else a character number) names; -1 when none.
@@ -133,6 +136,7 @@ public:
     // 0x73000049: word 1 becomes its character number), else to every character in order:
     // its active receiver, then its scene character's. True when one took it.
     bool dispatchEventCommand(EventCommand& command);
+    // The value into both event-wait flags of every active character's scene character.
     void notifyReceivers(std::int32_t value);
     void showAllAndWriteBack();
     void resetForAction();
@@ -148,15 +152,23 @@ public:
     bool runReactions(std::int32_t kind, BtlChara* actor, BtlChara* target, std::int32_t extra);
     // The marker of the character's formation slot at its head; nothing without one.
     void showMarker(BtlChara* chara);
-    // One selection marker per formation slot; owned. The battle fills them.
+    // One selection marker per formation slot, filled by the battle; owned, given back through
+    // releaseChara when replaced or when the manager goes; one for a slot outside 0..3 at once.
     void setMarker(std::int32_t slot, Chara* marker);
 
     // ---- Removal ------------------------------------------------------------------------------
+    // Removed at the next update.
     void queueRemoval(BtlChara* chara);
+    // A special id first, else a character number; nothing when neither names one.
     void removeById(std::int32_t idOrCharaNo);
+    // Out of the list, its owner's children, its roles (an actor takes target and third with
+    // it, a target third) and the slots, then deleted; its children lose their owner. A
+    // character not listed is left alone.
     void remove(BtlChara* chara);
     void removeMonsters();
+    // Every finished effect character, then all 60 slots cleared.
     void removeFinishedEffects();
+    // Every character, the roles, the slots and the removal list.
     void removeAll();
 
     // ---- Roles --------------------------------------------------------------------------------
@@ -177,7 +189,8 @@ public:
     void knockOutParty();
     void showAllParts();
     void endBattleWork();
-    // The event commands and queries of the battle mode.
+    // The event commands and queries of the battle mode. A start is dispatchEventCommand on a
+    // copy; the others take nothing yet.
     bool dispatchStart(const EventCommand& command);
     bool dispatchContinue(float dt, const EventCommand& command);
     bool queryWait(const EventCommand& command, bool& done);
@@ -201,7 +214,9 @@ private:
     std::int32_t freeId() const;
     bool listed(const BtlChara* chara) const;
     void clearRoles(const BtlChara* chara);
-    void forEach(std::int32_t targetType, std::uint32_t flags, void (*op)(BtlChara&));
+    std::vector<BtlChara*> targetsOf(std::int32_t targetType, std::uint32_t flags) const;
+    // Its active receiver, then its scene character's; true when one took the command.
+    static bool offerCommand(BtlChara& chara, const EventCommand& command);
 
     BtlContext* m_battle;  // not owned
     std::vector<std::unique_ptr<BtlChara>> m_charas;
