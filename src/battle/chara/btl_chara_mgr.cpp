@@ -12,6 +12,9 @@
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara_kinds.h"
+#include "battle/damage/event_exec_btl_chara.h"
+#include "event/chara/chara.h"
+#include "event/chara/event_exec_chara.h"
 #include "event/chara/chara.h"
 #include "scene/manager/scene_manager.h"
 
@@ -462,15 +465,39 @@ bool BtlCharaMgr::dispatchStart(const EventCommand& command) {
     return dispatchEventCommand(copy);
 }
 
-bool BtlCharaMgr::dispatchContinue(float /*dt*/, const EventCommand& /*command*/) { return false; }
+bool BtlCharaMgr::dispatchContinue(float dt, const EventCommand& command) {
+    EventCommand copy = command;
+    return dispatchTo(copy, &dt);
+}
 
-bool BtlCharaMgr::queryWait(const EventCommand& /*command*/, bool& /*done*/) { return false; }
+bool BtlCharaMgr::queryWait(const EventCommand& command, bool& done) {
+    for (const std::unique_ptr<BtlChara>& chara : m_charas) {
+        EventExec* own = chara->eventReceivers[chara->useSecondReceiver ? 1 : 0];
+        if (own != nullptr && own->queryWait(command, done)) return true;
+        EventExec* scene =
+            chara->sceneChara != nullptr ? chara->sceneChara->currentEventExec() : nullptr;
+        if (scene != nullptr && scene->queryWait(command, done)) return true;
+    }
+    return false;
+}
 
 bool BtlCharaMgr::queryValue(const EventCommand& /*command*/, EventQueryResult* /*result*/) {
     return false;
 }
 
-void BtlCharaMgr::runQueue(float /*dt*/) {}
+void BtlCharaMgr::runQueue(float dt) {
+    // A character's receivers run their queued commands; index-walked, as a command may remove
+    // characters.
+    for (std::size_t i = 0; i < m_charas.size(); ++i) {
+        BtlChara& chara = *m_charas[i];
+        for (EventExecBtlChara* own : chara.eventReceivers) {
+            if (own != nullptr) own->runQueue(dt);
+        }
+        if (chara.sceneChara != nullptr) {
+            if (EventExec* scene = chara.sceneChara->currentEventExec()) scene->runQueue(dt);
+        }
+    }
+}
 
 void BtlCharaMgr::setSceneInfo(const CameraBattleSceneInfo& info) {
     m_sceneInfo = info;

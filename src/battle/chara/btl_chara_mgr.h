@@ -216,7 +216,9 @@ private:
     void clearRoles(const BtlChara* chara);
     std::vector<BtlChara*> targetsOf(std::int32_t targetType, std::uint32_t flags) const;
     // Its active receiver, then its scene character's; true when one took the command.
-    static bool offerCommand(BtlChara& chara, const EventCommand& command);
+    // Start (dt null) or continue with dt.
+    static bool offerCommand(BtlChara& chara, const EventCommand& command, const float* dt);
+    bool dispatchTo(EventCommand& command, const float* dt);
 
     BtlContext* m_battle;  // not owned
     std::vector<std::unique_ptr<BtlChara>> m_charas;

@@ -141,26 +141,29 @@ bool BtlCharaMgr::isAnyEffectBusy(std::int32_t targetType) const {
 
 // ---- Event commands -------------------------------------------------------------------------
 
-bool BtlCharaMgr::offerCommand(BtlChara& chara, const EventCommand& command) {
-    EventExecBtlChara* own = chara.eventReceivers[chara.useSecondReceiver ? 1 : 0];
-    if (own != nullptr && own->dispatchStart(command)) return true;
-    if (chara.sceneChara == nullptr) return false;
-    EventExecChara* scene = chara.sceneChara->currentEventExec();
-    return scene != nullptr && scene->dispatchStart(command);
+bool BtlCharaMgr::offerCommand(BtlChara& chara, const EventCommand& command, const float* dt) {
+    auto offer = [&](EventExec* exec) {
+        if (exec == nullptr) return false;
+        return dt != nullptr ? exec->dispatchContinue(*dt, command) : exec->dispatchStart(command);
+    };
+    if (offer(chara.eventReceivers[chara.useSecondReceiver ? 1 : 0])) return true;
+    return chara.sceneChara != nullptr && offer(chara.sceneChara->currentEventExec());
 }
 
-bool BtlCharaMgr::dispatchEventCommand(EventCommand& command) {
+bool BtlCharaMgr::dispatchTo(EventCommand& command, const float* dt) {
     if (command.size() >= 2 && namesCharaInWord1(command[0])) {
         if (BtlChara* named = resolveSpecialId(command[1])) {
             command[1] = named->charaNo();
-            if (offerCommand(*named, command)) return true;
+            if (offerCommand(*named, command, dt)) return true;
         }
     }
     for (std::size_t i = 0; i < m_charas.size(); ++i) {
-        if (offerCommand(*m_charas[i], command)) return true;
+        if (offerCommand(*m_charas[i], command, dt)) return true;
     }
     return false;
 }
+
+bool BtlCharaMgr::dispatchEventCommand(EventCommand& command) { return dispatchTo(command, nullptr); }
 
 void BtlCharaMgr::notifyReceivers(std::int32_t value) {
     for (const std::unique_ptr<BtlChara>& chara : m_charas) {

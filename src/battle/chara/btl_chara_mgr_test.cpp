@@ -220,7 +220,7 @@ TEST_F(BtlCharaMgrTest, CreatesEveryKindWhereItWasAsked) {
         EXPECT_FLOAT_EQ(c.chara->sceneChara->position().x, 30.0f);
     }
     EXPECT_EQ(thrown->hitRecord.actionId, 55);
-    EXPECT_EQ(thrown->hitRecord.hitsDeclared, 3);
+    EXPECT_EQ(thrown->hitRecord.hitsDeclared, 1) << "one hit of its own script";
     EXPECT_EQ(scene.renderLists[0].size(), 3u);
     EXPECT_EQ(mgr->findByCharaNo(410), thrown);
 
