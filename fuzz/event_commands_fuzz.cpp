@@ -11,7 +11,8 @@
 // its game-state, party, sound, screen, request and world commands
 // (acceptance, execution and completion test, on an event with a runner and on one without, each
 // also running a script refilled from the lists), the cast table's rewriting and the analyzer's
-// walk over a script made of the words, and the character receivers of three characters on a scene
+// walk over a script made of the words, the battle's hit analyzer, list builders and presentation
+// choices over the words, and the character receivers of three characters on a scene
 // mode (bone effects with and without an effect manager, a trail, a rider; targets through the
 // scene's answers), after which no transform record may hold a NaN or an infinity. Each command
 // sits in a buffer of exactly its words, so a read past the last word is caught; the argument
@@ -35,12 +36,15 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
+#include "battle/btl_action_script.h"
+#include "battle/btl_presentation.h"
 #include "camera/camera/camera.h"
 #include "camera/camera/event_exec_camera.h"
 #include "camera/effect/effect_manager.h"
 #include "camera/effect/move_data.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
+#include "data/items/item_instance.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_attach.h"
 #include "event/chara/chara_data_table.h"
@@ -541,6 +545,86 @@ void analyzeWords(const EventCommand& words) {
     fuzzCheck(analyzer.joined == all);
 }
 
+// ---- Battle lists -------------------------------------------------------------------------------
+// Keeps the commands the walk cuts, for the battle analyzer's count.
+class CommandKeeper : public EventAnalyzer {
+public:
+    void onCommand(std::span<const std::int32_t> words) override {
+        commands.emplace_back(words.begin(), words.end());
+    }
+    void* resolveActor(std::int32_t) override { return nullptr; }
+    std::vector<std::vector<std::int32_t>> commands;
+};
+
+// The battle analyzer over a script made of the list: it counts the markers of kinds 0 and 4
+// among the commands the walk cuts, and without a battle names no actor.
+void analyzeBattleHits(const EventCommand& words) {
+    EventData data;
+    data.addCommandWords(0, words.data(), static_cast<std::int32_t>(words.size()));
+    BtlEventAnalyzer battle(nullptr);
+    CommandKeeper keeper;
+    battle.analyze(data);
+    keeper.analyze(data);
+    std::int32_t hits = 0;
+    for (const std::vector<std::int32_t>& c : keeper.commands)
+        if (c.size() >= 3 && c[0] == ECT_CHARA_SET_MARKER && (c[2] == 0 || c[2] == 4)) ++hits;
+    fuzzCheck(battle.hitCount() == hits);
+    for (const std::int32_t word : words) fuzzCheck(battle.resolveActor(word) == nullptr);
+}
+
+// A built list: its first word a command, its last the end word; cut as the runner cuts it, the
+// codes are the given ones in order.
+void checkBattleList(const std::vector<std::int32_t>& list,
+                     std::initializer_list<std::int32_t> codes) {
+    fuzzCheck(!list.empty() && isEventCommandWord(list.front()) && list.back() == ECT_END);
+    std::vector<std::int32_t> cut;
+    for (const std::int32_t word : list)
+        if (isEventCommandWord(word)) cut.push_back(word);
+    fuzzCheck(cut == std::vector<std::int32_t>(codes));
+}
+
+// The battle's list builders and presentation choices over the list's words.
+void offerToBattleLists(const EventCommand& words) {
+    analyzeBattleHits(words);
+    auto at = [&words](std::size_t i) { return i < words.size() ? words[i] : 0; };
+    // Battle ids are -1..91, so that no argument reads as a command.
+    const std::int32_t id = fuzzWordModulo(at(1), 93, -1);
+    checkBattleList(resetActorPoseList(id),
+                    {kBtlBindSlot, ECT_CHARA_POS_SET, 0x73000069, ECT_CHARA_SCALE_SET,
+                     ECT_CAMERA_ROT_MOVE_SET, ECT_END});
+    checkBattleList(partyMemberMotionList(id),
+                    {kBtlBindSlot, ECT_CAMERA_C_TYPE_SET, ECT_CAMERA_AT_POS_SET,
+                     ECT_CAMERA_EYE_POS_SET, ECT_CHARA_MOTION_SET, ECT_CHARA_MOTION_WAIT,
+                     0x73000051, ECT_MACRO_CHARA_WAIT, kBtlBindSlot, ECT_END});
+    const std::int32_t kind = fuzzWordModulo(at(0), 8, -1);
+    const std::vector<std::int32_t> camera = hitCameraList(kind, at(2));
+    if (kind < 0 || kind > 4) {
+        fuzzCheck(camera.empty());
+    } else if (kind == 2 || kind == 4) {
+        checkBattleList(camera, {ECT_CAMERA_C_TYPE_SET, ECT_CAMERA_EYE_POS_SET,
+                                 ECT_CAMERA_AT_POS_SET, ECT_END});
+    } else {
+        fuzzCheck(!camera.empty() && camera.back() == ECT_END);
+        if (!isEventCommandWord(at(2))) fuzzCheck(camera.size() == 22);
+    }
+    // The attack: bounded, known numbers, a family's first id for a monster.
+    const std::int32_t charaKind = fuzzWordModulo(at(3), 5, -1);
+    const BtlAttackScripts attack = attackScripts(charaKind, at(4), at(5), (at(6) & 1) != 0);
+    fuzzCheck(attack.numbers.size() <= static_cast<std::size_t>(kBtlMaxAttackHits) + 3);
+    for (const std::int32_t n : attack.numbers)
+        fuzzCheck(n == 0 || n == 1 || n == 10 || (n >= 30 && n <= 33) || (n >= 60 && n <= 65));
+    if (charaKind == 1)
+        fuzzCheck(monsterFamilyBase(attack.row) == attack.row && attack.row <= at(4));
+    // The item use: at most two common scripts, each a name of the table.
+    vantor::ItemInstance item;
+    item.itemId = static_cast<std::int16_t>(at(7));
+    for (std::size_t e = 0; e < 4; ++e) item.effects[e] = static_cast<std::int16_t>(at(8 + e));
+    const std::vector<std::int32_t> common =
+        itemUseCommonScripts(item, at(12), (at(13) & 1) != 0, (at(13) & 2) != 0, at(14));
+    fuzzCheck(common.size() <= 2);
+    for (const std::int32_t index : common) fuzzCheck(index >= 0 && index < kBtlCommonScriptCount);
+}
+
 // ---- Characters --------------------------------------------------------------------------------
 // Three characters on a scene mode of a manager of their own: 5 carries two bone effects (one
 // started with the others) and rides 7 on the first; 6 has a trail of two bones and no effects; 7
@@ -868,6 +952,7 @@ extern "C" int Z64_FUZZ_ENTRY(event_commands)(const std::uint8_t* data, std::siz
         offerToEventScript(orphan, words, id);
         offerToCastTable(castTable, words);
         analyzeWords(words);
+        offerToBattleLists(words);
     }
     charas.release();
     for (IGameMode* mode : modes) vantor::deleteObject(mode);

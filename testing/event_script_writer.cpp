@@ -296,6 +296,14 @@ std::vector<EventCommandsCorpusFile> eventCommandsCorpus() {
              eventCommand(0x74000001, {1, 0, 10029}), eventCommand(0x74000001),
              eventCommand(0x73000026, {680, 1, 2, 3, 4, 10030}), eventCommand(0x74300002, {60, 5}),
              eventCommand(0x74300001), eventCommand(0x73000004, {10029})}),
+        // Hit markers of every kind, and words that choose hit cameras, attacks and item uses.
+        commandRecords("battle_markers_and_lists",
+                       {eventCommand(0x73000001, {10000, 0}), eventCommand(0x73000001, {10001, 4}),
+                        eventCommand(0x73000001, {10000, 2, 30}), eventCommand(0x73000001, {10000}),
+                        {0, 3, 45, 1, 31, 2, 0, 157, -1, -1, -1, -1, 1, 0, 0},
+                        {4, 91, -90, 2, 0, 4, 0, 221, -1, -1, -1, -1, 0, 1, 0},
+                        {1, -1, 0x7f000000, 1, 48, 0x7fffffff, 1, 151, 42, 41, -1, -1, 8, 2, 1},
+                        {2, 7, 0, 1, 7, -3, 1, 150, 0, 0, 0, 0, 9, 3, 0}}),
     };
 }
 

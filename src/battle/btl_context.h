@@ -109,6 +109,11 @@ public:
     virtual void runEventsUntilSettled(float /*dt*/) {}
     // A battle mode is active on the manager.
     virtual bool battleModeActive() { return false; }
+    // Hands each command of the list (ended by 0x7f000000) at once to the manager's receivers:
+    // through their start path, or with immediate through their continue path with dt. Nothing
+    // without a manager.
+    virtual void runCommandListNow(const std::vector<std::int32_t>& /*words*/, float /*dt*/,
+                                   bool /*immediate*/) {}
     // The speed of the defending idle motion.
     virtual float defendSpeed(BtlChara& /*chara*/) { return 1.0f; }
     // A free home for a summoned monster of the row among the characters.

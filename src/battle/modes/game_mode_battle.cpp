@@ -575,6 +575,12 @@ bool GameModeBattle::battleModeActive() {
     return manager != nullptr && manager->findMode(GAME_MODE_TYPE_INFO_BATTLE, 2) != nullptr;
 }
 
+void GameModeBattle::runCommandListNow(const std::vector<std::int32_t>& words, float dt,
+                                       bool immediate) {
+    if (manager == nullptr) return;
+    manager->runEventCommand(EventCommand(words.begin(), words.end()), dt, immediate);
+}
+
 bool GameModeBattle::tryEventScript(std::int32_t charaNo, std::int32_t /*column*/,
                                     std::int32_t /*value*/, const char* /*name*/) {
     BtlChara* chara = m_charas->findByCharaNo(charaNo);

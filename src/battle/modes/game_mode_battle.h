@@ -74,6 +74,8 @@ public:
     EventRunner* eventRunner() override;
     void runEventsUntilSettled(float dt) override;
     bool battleModeActive() override;
+    void runCommandListNow(const std::vector<std::int32_t>& words, float dt,
+                           bool immediate) override;
     bool tryEventScript(std::int32_t charaNo, std::int32_t column, std::int32_t value,
                         const char* name) override;
 

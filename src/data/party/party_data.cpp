@@ -28,6 +28,14 @@ constexpr std::int32_t kPartyRowItems = 14;
 constexpr std::int32_t kPartyRowReactions = 23;
 constexpr std::int32_t kPartyRowStatCount = 11;
 
+const PartySkillRow* g_skillListOverrides[kPartyMembers] = {};
+
+const PartySkillRow* skillListOf(std::int32_t i) {
+    if (PartyDataManager::isPartyIndex(i) && g_skillListOverrides[i] != nullptr)
+        return g_skillListOverrides[i];
+    return partySkillListContent(i);
+}
+
 const char* partyDataName(PartyNameTable table, std::int32_t i) {
     const char* text = partyNameContent(table, i);
     return text != nullptr ? text : kPartyMissingName;
@@ -87,12 +95,10 @@ std::int32_t PartyDataManager::levelStat(std::int32_t i, std::int32_t level, std
     return partyLevelStatContent(i, level, n - 3);
 }
 
-const PartySkillRow* PartyDataManager::skillList(std::int32_t i) {
-    return partySkillListContent(i);
-}
+const PartySkillRow* PartyDataManager::skillList(std::int32_t i) { return skillListOf(i); }
 
 std::int32_t PartyDataManager::skillRowCount(std::int32_t i) {
-    const PartySkillRow* list = partySkillListContent(i);
+    const PartySkillRow* list = skillListOf(i);
     if (list == nullptr) return 0;
     std::int32_t count = 0;
     while (list[count].skill != -1) ++count;
@@ -101,7 +107,7 @@ std::int32_t PartyDataManager::skillRowCount(std::int32_t i) {
 
 const PartySkillRow* PartyDataManager::skillRow(std::int32_t i, std::int32_t r) {
     if (r < 0 || r >= skillRowCount(i)) return nullptr;
-    return &partySkillListContent(i)[r];
+    return &skillListOf(i)[r];
 }
 
 std::int32_t PartyDataManager::skillIdAt(std::int32_t i, std::int32_t r) {
@@ -155,6 +161,10 @@ const char* PartyDataManager::partyDisplayNameJp(std::int32_t i) {
 
 const char* PartyDataManager::partyTag(std::int32_t i) {
     return partyDataName(PartyNameTable::Tag, i);
+}
+
+void setPartySkillListForTest(std::int32_t i, const PartySkillRow* rows) {
+    if (PartyDataManager::isPartyIndex(i)) g_skillListOverrides[i] = rows;
 }
 
 }  // namespace vantor

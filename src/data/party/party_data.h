@@ -63,4 +63,8 @@ public:
     static const char* partyTag(std::int32_t i);
 };
 
+// Test seam: replace member i's (0..8) skill list by rows ended by a skill of -1 that outlive
+// their use; null restores the content list.
+void setPartySkillListForTest(std::int32_t i, const PartySkillRow* rows);
+
 }  // namespace vantor
