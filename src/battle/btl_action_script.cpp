@@ -8,6 +8,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_globals.h"
 #include "battle/chara/btl_chara.h"
+#include "field/world/field_trace.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "data/party/monster_data.h"
 #include "data/party/party_data.h"
@@ -59,7 +60,9 @@ Event* loadScript(EventRunner& runner, const std::string& path) {
 bool startAndSettle(BtlContext* battle, const std::string& path) {
     EventRunner* runner = runnerOf(battle);
     if (runner == nullptr || path.empty()) return false;
-    if (!runner->startScriptFile(-1, path.c_str(), battleScriptPosition())) return false;
+    const std::int32_t position = battleScriptPosition();
+    if (!runner->startScriptFile(-1, path.c_str(), position)) return false;
+    fieldTrace("battle script " + path + " at " + std::to_string(position));
     battle->runEventsUntilSettled(0.0f);
     return true;
 }

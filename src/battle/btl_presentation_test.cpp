@@ -350,9 +350,12 @@ TEST_F(PresentationTest, TheItemUsePlaysThePendingScriptThenTheCommonOnesAndClos
         Words listed;
     };
     const Case cases[] = {
+        // Item 157 has an item skill: its effect character is bound ahead of each script.
         {"item 157 with entry 1", 157, 1, false, {{0, 1, 1, -1}},
-         {marker(93), marker(12), kBtlRemoveFinishedEffects}},
-        {"an entry past the list", 157, 2, false, {}, {marker(93), marker(12), closing[0]}},
+         {ECT_SET_DEFCHARA_BCID, marker(93), ECT_SET_DEFCHARA_BCID, marker(12),
+          kBtlRemoveFinishedEffects}},
+        {"an entry past the list", 157, 2, false, {},
+         {ECT_SET_DEFCHARA_BCID, marker(93), ECT_SET_DEFCHARA_BCID, marker(12), closing[0]}},
         {"item 216 under the item flag", 216, -1, true, {}, {marker(50), closing[0]}},
         {"an item outside the table", 10, 0, false, {{0, 1, 0, -1}}, {closing[0]}},
     };

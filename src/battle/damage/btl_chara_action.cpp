@@ -5,6 +5,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara.h"
+#include "field/world/field_trace.h"
 #include "event/script/event_runner.h"
 
 namespace btl_chara_action_detail {
@@ -34,6 +35,9 @@ public:
         }
         started = owner->startActionScript(command, 0, nullptr);
         record.hitsDeclared = analyzer != nullptr ? analyzer->hitCount() : 0;
+        fieldTrace("battle action " + std::to_string(command) + " of " + std::to_string(owner->id) +
+                   " at " + std::to_string(targetId) + " hits " +
+                   std::to_string(record.hitsDeclared));
         if (runner != nullptr) runner->clearAnalyzer();
         if (BtlDamageMgr* damage = battle->parts().damage) damage->setupAction(record);
     }
