@@ -32,8 +32,9 @@ constexpr Flow kBattleFlow{
         "# from the first frame after the hand-over, the group stacks of layers 0 and 1, every\n"
         "# music, voice and sound-effect call, the field's lines; the player every 30 frames) and\n"
         "# the battle's: the battle group's push, every battle state entered (ids), the\n"
-        "# participants after the set-up (kind, row, place), the music, then the result the\n"
-        "# field reads. The line 'field' marks the first frame of free walking; the frames after\n"
+        "# participants after the set-up (kind, row, place, parameters, a monster's grid cell),\n"
+        "# the music, the scripts started with their runner positions, the motions they play and\n"
+        "# the attack's hit count, then the result the field reads. The line 'field' marks the first frame of free walking; the frames after\n"
         "# it count from the next frame. Last, the exit code.\n"
         "# Rewrite with Z64_UPDATE_BATTLE_RUN=1.\n",
     .bootLogo = false,

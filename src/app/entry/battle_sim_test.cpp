@@ -49,8 +49,9 @@ constexpr char kTraceHeader[] =
     "# line; '#' lines are skipped. The battle's lines, each with its frame counted from the\n"
     "# first frame the battle is shown, the frame of its first 'battle state 20' line ('opening'\n"
     "# for the lines before that one): the battle group's push, every battle state entered\n"
-    "# (ids), the participants after the set-up (kind, row, place), the music, the outcome when\n"
-    "# the battle first decides one, then the result record once no battle mode is left (code,\n"
+    "# (ids), the participants after the set-up (kind, row, place, parameters, a monster's grid\n"
+    "# cell), the music, the scripts started with their runner positions, the motions they play\n"
+    "# and the attack's hit count, the outcome when the battle first decides one, then the result record once no battle mode is left (code,\n"
     "# the nine standing flags, the turn rating). Last, the exit code.\n"
     "# Rewrite with Z64_UPDATE_BATTLE_SIM=1.\n";
 

@@ -13,6 +13,7 @@
 #include "battle/damage/event_exec_btl_chara.h"
 #include "camera/effect/effect_manager.h"
 #include "event/chara/chara.h"
+#include "field/world/field_trace.h"
 #include "event/chara/chara_data_table.h"
 #include "event/chara/chara_services.h"
 #include "scene/manager/scene_manager.h"
@@ -296,6 +297,8 @@ void BtlChara::playMotionCommand(const std::vector<std::int32_t>& command) {
     const std::int32_t motion = command.size() > 2 ? command[2] : 0;
     const std::int32_t rate = command.size() > 3 ? command[3] : 0;
     if (sceneChara == nullptr) return;
+    fieldTrace("battle motion " + std::to_string(m_charaNo) + " " + std::to_string(motion) + " " +
+               std::to_string(rate));
     sceneChara->playMotion(motion, -1, 0.0f);
     sceneChara->motionController.setSpeed(static_cast<float>(rate) / 100.0f);
 }
