@@ -130,5 +130,58 @@ TEST_F(BattleDamagedRun, BattleMusicMissing) {
     EXPECT_EQ(namings("Sound/BGM/star_plateau.zvs"), 1u) << output;
 }
 
+// The normal attack's second script, damaged three ways: it starts nothing and is named once, the
+// other three play, and the battle still ends.
+class BattleScriptDamagedRun : public BattleDamagedRun {
+protected:
+    static constexpr const char* kScript = "Event/skill/Skill_PARTY_PC00_61.ebd";
+
+    void cut() {
+        const std::filesystem::path path = game / kScript;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        ASSERT_FALSE(error) << path;
+        std::filesystem::resize_file(path, size / 2, error);
+        ASSERT_FALSE(error) << path;
+    }
+    void randomBytes() {
+        const std::filesystem::path path = game / kScript;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        ASSERT_FALSE(error) << path;
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        std::uint32_t state = 173;
+        for (char& byte : bytes) {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<char>(state >> 24);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    void playWithoutTheScript() {
+        ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+        EXPECT_EQ(namings("skill/Skill_PARTY_PC00_61.ebd"), 1u) << output;
+        EXPECT_FALSE(traced("battle script skill/Skill_PARTY_PC00_61.ebd"));
+        EXPECT_TRUE(traced("battle script skill/Skill_PARTY_PC00_60.ebd"));
+        EXPECT_TRUE(traced("battle script skill/Skill_PARTY_PC00_64.ebd"));
+        // The marker it held is not counted.
+        EXPECT_TRUE(traced("battle action 0 of 0 at 1 hits 0"));
+    }
+};
+
+TEST_F(BattleScriptDamagedRun, Missing) {
+    ASSERT_NO_FATAL_FAILURE(remove(kScript));
+    ASSERT_NO_FATAL_FAILURE(playWithoutTheScript());
+}
+
+TEST_F(BattleScriptDamagedRun, Cut) {
+    ASSERT_NO_FATAL_FAILURE(cut());
+    ASSERT_NO_FATAL_FAILURE(playWithoutTheScript());
+}
+
+TEST_F(BattleScriptDamagedRun, RandomBytes) {
+    ASSERT_NO_FATAL_FAILURE(randomBytes());
+    ASSERT_NO_FATAL_FAILURE(playWithoutTheScript());
+}
+
 }  // namespace
 }  // namespace battle_run_test

@@ -51,6 +51,13 @@ foreach(case SettingsFileMissing SettingsFileJunk StagePackageMissing MonsterMod
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=BattleDamagedRun.${case})
   set_tests_properties(z64_battle_damaged_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
+foreach(case Missing Cut RandomBytes)
+  string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
+  string(TOLOWER ${name} name)
+  add_test(NAME z64_battle_script_damaged_run_${name}
+           COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=BattleScriptDamagedRun.${case})
+  set_tests_properties(z64_battle_script_damaged_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
+endforeach()
 # A save killed half way loses nothing (field_killed_save_test.cpp): three child runs of this
 # program on one documents folder, the second killed in the middle of its save.
 add_test(NAME z64_field_killed_save
