@@ -16,6 +16,7 @@ std::int32_t scriptedBattleUseMonsters = 0;
 std::int32_t scriptedBattleEncounterId = -1;
 std::int32_t scriptedBattleResult = -1;
 bool battleNoOpening = false;
+std::int32_t battleAttacksPlayed = 0;
 std::int32_t battleRunOutcome = -1;
 
 void resetBattleStateBlock() {

@@ -12,6 +12,7 @@
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework_services.h"
 #include "app/main/tolm_app.h"
+#include "battle/btl_globals.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/snapshots.h"
 #include "platform/win32/win32.h"
@@ -65,7 +66,7 @@ public:
             std::fprintf(stderr, "; field states:");
             for (std::size_t i = 0; i < input->fieldStateCount(); ++i)
                 std::fprintf(stderr, " %d", static_cast<int>(input->fieldState(i)));
-            std::fprintf(stderr, "\n");
+            std::fprintf(stderr, "; battle attacks: %d\n", static_cast<int>(battleAttacksPlayed));
         }
         return TolmApp::onFinalize();
     }

@@ -457,21 +457,21 @@ TEST_F(HitTest, AdjustAccuracyAddsItsTerms) {
     EXPECT_EQ(party.adjustAccuracy(100), 100 - 7 + 11 + 13 + 17 + 19);
 }
 
-// A skill row lent an entry of kind 145 for the test: the table holds none.
+// A skill whose second entry is of kind 145 for the test: the table holds none.
 class LentCriticalEntry {
 public:
     LentCriticalEntry(std::int32_t skill, std::int32_t value)
-        : m_record(const_cast<vantor::SkillRecord*>(vantor::skillRecord(skill))),
-          m_saved(m_record->effects[1]) {
-        m_record->effects[1] = {145, -1, value, value, value, value};
+        : m_skill(skill), m_record(*vantor::skillRecord(skill)) {
+        m_record.effects[1] = {145, -1, value, value, value, value};
+        vantor::setSkillRecordForTest(skill, &m_record);
     }
-    ~LentCriticalEntry() { m_record->effects[1] = m_saved; }
+    ~LentCriticalEntry() { vantor::setSkillRecordForTest(m_skill, nullptr); }
     LentCriticalEntry(const LentCriticalEntry&) = delete;
     LentCriticalEntry& operator=(const LentCriticalEntry&) = delete;
 
 private:
-    vantor::SkillRecord* m_record;
-    vantor::ItemEffectEntry m_saved;
+    std::int32_t m_skill;
+    vantor::SkillRecord m_record;
 };
 
 std::int32_t findSkill(bool flagged) {

@@ -3,6 +3,7 @@
 
 #include "battle/btl_action_script.h"
 #include "battle/btl_context.h"
+#include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara.h"
 #include "field/world/field_trace.h"
@@ -34,6 +35,7 @@ public:
             runner->setAnalyzer(analyzer);  // the runner owns it
         }
         started = owner->startActionScript(command, 0, nullptr);
+        if (started) ++battleAttacksPlayed;
         record.hitsDeclared = analyzer != nullptr ? analyzer->hitCount() : 0;
         fieldTrace("battle action " + std::to_string(command) + " of " + std::to_string(owner->id) +
                    " at " + std::to_string(targetId) + " hits " +

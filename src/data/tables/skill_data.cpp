@@ -32,8 +32,23 @@ bool isSkillId(std::int32_t s) {
     return static_cast<std::uint32_t>(s) < static_cast<std::uint32_t>(kSkills);
 }
 
+namespace {
+
+// A test's stand-in for one skill's record (-1 none).
+std::int32_t gSkillRecordForTestId = -1;
+const SkillRecord* gSkillRecordForTest = nullptr;
+
+}  // namespace
+
 const SkillRecord* skillRecord(std::int32_t s) {
-    return isSkillId(s) ? &skillContent().skills[s] : nullptr;
+    if (!isSkillId(s)) return nullptr;
+    if (s == gSkillRecordForTestId && gSkillRecordForTest != nullptr) return gSkillRecordForTest;
+    return &skillContent().skills[s];
+}
+
+void setSkillRecordForTest(std::int32_t s, const SkillRecord* record) {
+    gSkillRecordForTestId = record != nullptr ? s : -1;
+    gSkillRecordForTest = record;
 }
 
 const char* skillName(std::int32_t s) {

@@ -96,6 +96,8 @@ const SkillFollowUp* nextSkillFollowUp(std::int32_t skill);
 
 // Test seam: replaces the follow-up table (rows ended by a negative key); null restores it.
 void setSkillFollowUpsForTest(const SkillFollowUp* rows);
+// Tests: skill s answers with the record until it is set back to null.
+void setSkillRecordForTest(std::int32_t s, const SkillRecord* record);
 
 // Frees the built-in skill content (at the release of the game data); the next lookup builds it
 // again.
