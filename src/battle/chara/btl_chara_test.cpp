@@ -774,16 +774,33 @@ TEST_F(BtlCharaTest, AChildLeavesItsOwnerAndAnOwnerItsChildren) {
     EXPECT_EQ(second->owner, nullptr) << "no dangling owner";
 }
 
-TEST_F(BtlCharaTest, ALaunchTheManagerRefusesLeavesNothingBehind) {
+TEST_F(BtlCharaTest, ALaunchedObjectIsTheLaunchersChildAndAFullManagerLaunchesNothing) {
     BtlChara* member = party(1, 0);
-    member->hitRecord.hitsDeclared = 0;
-    const std::size_t before = charas().count();
+    member->hitRecord.actionId = 55;
+    member->hitRecord.hitsDeclared = 3;
     const std::int32_t effect = member->launchEffect(300, {1.0f, 2.0f, 3.0f, 0.0f});
     const std::int32_t weapon = member->launchRemoteWeapon(301, {1.0f, 2.0f, 3.0f, 0.0f});
-    if (effect >= 0 || weapon >= 0) GTEST_SKIP() << "the manager makes effects: the lead's test";
-    EXPECT_TRUE(member->children.empty());
-    EXPECT_EQ(member->hitRecord.hitsDeclared, 0);
-    EXPECT_EQ(charas().count(), before);
+    ASSERT_GE(effect, 0);
+    ASSERT_GE(weapon, 0);
+    BtlChara* thrown = charas().findById(weapon);
+    EXPECT_EQ(member->children, (std::vector<BtlChara*>{charas().findById(effect), thrown}));
+    EXPECT_EQ(thrown->owner, member);
+    EXPECT_EQ(thrown->hitRecord.actionId, 55);
+    EXPECT_EQ(member->hitRecord.hitsDeclared, 1) << "the weapon's script holds the hits";
+    EXPECT_EQ(charas().resolveSpecialId(BtlCharaMgr::kLaunchedId), nullptr)
+        << "10003 is the actor's first child, and the member is not the actor";
+    charas().actor = member;
+    EXPECT_EQ(charas().resolveSpecialId(BtlCharaMgr::kLaunchedId), member->children.front());
+
+    while (charas().count() < static_cast<std::size_t>(BtlCharaMgr::kMaxCharas)) {
+        ASSERT_GE(charas().createEffect(302, {0.0f, 0.0f, 0.0f, 0.0f}), 0);
+    }
+    const std::size_t children = member->children.size();
+    member->hitRecord.hitsDeclared = 0;
+    EXPECT_EQ(member->launchEffect(300, {1.0f, 2.0f, 3.0f, 0.0f}), -1);
+    EXPECT_EQ(member->launchRemoteWeapon(301, {1.0f, 2.0f, 3.0f, 0.0f}), -1);
+    EXPECT_EQ(member->children.size(), children);
+    EXPECT_EQ(member->hitRecord.hitsDeclared, 0) << "a refused weapon leaves the record alone";
 }
 
 TEST_F(BtlCharaTest, AnActionScriptTriesTheBattlesOwnScriptFirst) {
