@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/btl_globals.h"
+#include "battle/btl_runner_test_support.h"
 #include "battle/btl_test_context.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "data/party/monster_data.h"
@@ -35,17 +36,6 @@ using Words = std::vector<std::int32_t>;
 // A command nobody takes; n tells the scripts apart.
 constexpr std::int32_t marker(std::int32_t n) { return 0x73100000 + n; }
 
-// A battle on a bare runner (no game-mode manager): it counts the settles it is asked for.
-class RunnerBattle : public TestBtlContext {
-public:
-    EventRunner* eventRunner() override { return runner; }
-    void runEventsUntilSettled(float) override { ++settles; }
-    bool battleModeActive() override { return modeActive; }
-
-    EventRunner* runner = nullptr;
-    bool modeActive = true;
-    int settles = 0;
-};
 
 // Restores a member's skill list and a monster row when the test ends.
 struct DataSeams {
@@ -57,22 +47,11 @@ struct DataSeams {
     std::vector<std::int32_t> monsters;
 };
 
-class ActionScriptTest : public z64test::RootFolderTest {
+class ActionScriptTest : public RunnerBattleTest<RunnerBattle> {
 protected:
     void SetUp() override {
-        RootFolderTest::SetUp();
-        if (HasFatalFailure()) return;
-        resetBattleStateBlock();
+        RunnerBattleTest::SetUp();
         vantor::resetFileReports();
-        runner = std::make_unique<EventRunner>(nullptr);
-        battle.runner = runner.get();
-    }
-    void TearDown() override {
-        battle.runner = nullptr;
-        runner.reset();
-        battle.charas->removeAll();
-        resetBattleStateBlock();
-        RootFolderTest::TearDown();
     }
 
     void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -117,8 +96,6 @@ protected:
         return battle.charas->findById(battle.charas->createParty(member, slot));
     }
 
-    RunnerBattle battle;
-    std::unique_ptr<EventRunner> runner;
 };
 
 // A skill with a script path of its own, and one without.

@@ -16,6 +16,7 @@
 #include "battle/btl_action_script.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_lookups.h"
+#include "battle/btl_runner_test_support.h"
 #include "battle/btl_test_context.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/event_exec_btl_chara.h"
@@ -53,11 +54,8 @@ struct NowList {
 };
 
 // A battle on a bare runner that records its action scripts and its lists run at once.
-class RecordingBattle : public TestBtlContext {
+class RecordingBattle : public RunnerBattle {
 public:
-    EventRunner* eventRunner() override { return runner; }
-    void runEventsUntilSettled(float) override { ++settles; }
-    bool battleModeActive() override { return true; }
     bool startSkillScript(std::int32_t kind, std::int32_t kindId, std::int32_t column,
                           std::int32_t dataRow, const char* name) override {
         EXPECT_EQ(name, nullptr);
@@ -69,29 +67,13 @@ public:
         nowLists.push_back({words, dt, immediate});
     }
 
-    EventRunner* runner = nullptr;
-    int settles = 0;
     bool scriptsStart = true;
     std::vector<Played> played;
     std::vector<NowList> nowLists;
 };
 
-class PresentationTest : public z64test::RootFolderTest {
+class PresentationTest : public RunnerBattleTest<RecordingBattle> {
 protected:
-    void SetUp() override {
-        RootFolderTest::SetUp();
-        if (HasFatalFailure()) return;
-        resetBattleStateBlock();
-        runner = std::make_unique<EventRunner>(nullptr);
-        battle.runner = runner.get();
-    }
-    void TearDown() override {
-        battle.runner = nullptr;
-        runner.reset();
-        battle.charas->removeAll();
-        resetBattleStateBlock();
-        RootFolderTest::TearDown();
-    }
 
     // Common script index's file: one marker of the index.
     void writeCommon(std::int32_t index) {
@@ -126,8 +108,6 @@ protected:
         return battle.charas->findById(battle.charas->createMonster(row));
     }
 
-    RecordingBattle battle;
-    std::unique_ptr<EventRunner> runner;
 };
 
 // ---- The normal attack --------------------------------------------------------------------

@@ -62,10 +62,11 @@ private:
 };
 
 // Receivers that note what they are offered and take it when told to.
-class LoggedReceiver : public EventExecBtlChara {
+template <class Receiver, class Owner>
+class Logged : public Receiver {
 public:
-    LoggedReceiver(BtlChara* chara, std::vector<std::string>* log, std::string tag, bool takes)
-        : EventExecBtlChara(chara), m_log(log), m_tag(std::move(tag)), m_takes(takes) {}
+    Logged(Owner* owner, std::vector<std::string>* log, std::string tag, bool takes)
+        : Receiver(owner), m_log(log), m_tag(std::move(tag)), m_takes(takes) {}
     bool acceptsCommand(const EventCommand& cmd) override {
         m_log->push_back(m_tag + ":" + std::to_string(cmd.size() > 1 ? cmd[1] : -1));
         return m_takes;
@@ -76,21 +77,8 @@ private:
     std::string m_tag;
     bool m_takes;
 };
-
-class LoggedSceneReceiver : public EventExecChara {
-public:
-    LoggedSceneReceiver(Chara* chara, std::vector<std::string>* log, std::string tag, bool takes)
-        : EventExecChara(chara), m_log(log), m_tag(std::move(tag)), m_takes(takes) {}
-    bool acceptsCommand(const EventCommand& cmd) override {
-        m_log->push_back(m_tag + ":" + std::to_string(cmd.size() > 1 ? cmd[1] : -1));
-        return m_takes;
-    }
-
-private:
-    std::vector<std::string>* m_log;
-    std::string m_tag;
-    bool m_takes;
-};
+using LoggedReceiver = Logged<EventExecBtlChara, BtlChara>;
+using LoggedSceneReceiver = Logged<EventExecChara, Chara>;
 
 class BtlCharaMgrTest : public chara_event_test::CharaEventTest {
 protected:

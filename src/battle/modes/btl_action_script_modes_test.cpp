@@ -20,6 +20,7 @@
 #include "battle/btl_presentation.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/encounter.h"
+#include "battle/modes/battle_mode_test_support.h"
 #include "battle/modes/game_mode_battle.h"
 #include "data/items/item_instance.h"
 #include "data/party/party_services_test_support.h"
@@ -44,21 +45,8 @@ constexpr std::int32_t kLogType = GAME_MODE_TYPE_INFO_QUEST;
 constexpr std::int32_t marker(std::int32_t n) { return runner_test::marker(n); }
 std::string cmdLine(std::int32_t code) { return "log cmd " + runner_test::hexWord(code); }
 
-class Requester : public GameModeBase {
-public:
-    explicit Requester(GameModeManager* manager)
-        : GameModeBase(manager, GAME_MODE_TYPE_INFO_FIELDMAP) {}
-    bool preUpdate(float) override { return true; }
-    bool postUpdate(float) override { return true; }
-    bool draw() override { return true; }
-    BtlReturn result;
-};
-
-class QuietIndicator : public vantor::VNNowLoading {
-public:
-    void update(float) override {}
-    void draw(mgfx::CDX9GraphicsDevice*) override {}
-};
+using battle_mode_test::QuietIndicator;
+using battle_mode_test::Requester;
 
 void drainLoads(BtlContext& battle) {
     for (int i = 0; i < 1000 && !battle.sceneReady(); ++i) {

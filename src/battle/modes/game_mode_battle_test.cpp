@@ -20,6 +20,7 @@
 #include "battle/btl_camera.h"
 #include "battle/btl_globals.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/modes/battle_mode_test_support.h"
 #include "battle/damage/encounter.h"
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/event_exec_camera.h"
@@ -53,22 +54,8 @@ constexpr std::int32_t kMember = 1;                          // formation slot 0
 constexpr std::int32_t kMonster = 5;                         // character 21
 constexpr std::int32_t kFinalHp = 73;  // the member's parameter of its final HP
 
-// The mode that asks for the battle and reads its result record.
-class Requester : public GameModeBase {
-public:
-    explicit Requester(GameModeManager* manager)
-        : GameModeBase(manager, GAME_MODE_TYPE_INFO_FIELDMAP) {}
-    bool preUpdate(float) override { return true; }
-    bool postUpdate(float) override { return true; }
-    bool draw() override { return true; }
-    BtlReturn result;
-};
-
-class QuietIndicator : public vantor::VNNowLoading {
-public:
-    void update(float) override {}
-    void draw(mgfx::CDX9GraphicsDevice*) override {}
-};
+using battle_mode_test::QuietIndicator;
+using battle_mode_test::Requester;
 
 GameModeBattle* liveBattle() {
     return static_cast<GameModeBattle*>(activeObjectRegistry().top(kSlotBattle));
