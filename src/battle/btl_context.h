@@ -15,6 +15,7 @@ class BtlCharaMgr;
 class BtlDamageMgr;
 class BtlFieldActMgr;
 class BtlHelpMgr;
+class BtlHudMgr;
 class BtlTargetSelect;
 class BtlTimeline;
 class BtlTreasure;
@@ -22,6 +23,7 @@ class EventRunner;
 
 namespace vantor {
 class VNSceneManager;
+struct ItemInstance;
 }
 
 // The battle-wide values the characters, the damage layer and the actions share. The battle puts
@@ -51,6 +53,25 @@ struct BtlBattleValues {
     std::int32_t strengthLevel = 0;
     // Characters are made without a scene and placed once loaded.
     bool deferredLoading = false;
+
+    // ---- The damage layer's battle-wide values ----
+    // The absorb-and-reflect store: its percent (-1 none) and the damage it collected.
+    std::int32_t absorbReflectPercent = -1;
+    std::int32_t absorbReflectTotal = 0;
+    // Two items used together (-1 none), and the re-aim flag of the skills that aim every hit
+    // anew (1 set, 2 after its first target).
+    std::int32_t secondItemMarker = -1;
+    std::int32_t reaimFlag = 0;
+    // The targets the absorb-charge kind took in this battle.
+    std::int32_t absorbChargeCount = 0;
+    std::int32_t summonCount = 0;
+    // The assisting character and the two assist-evader slots (-1 empty).
+    std::int32_t assistActorId = -1;
+    std::int32_t assistEvaders[2] = {-1, -1};
+    // The battle's phase (2 while the results are worked out: hits then keep their trackers).
+    std::int32_t phase = 0;
+    // The kind and the party attacker of the last character an opponent knocked out (-1 none).
+    std::int32_t lastKnockOutAttackerId = -1;
 };
 
 // The parts of one battle, owned by whoever implements the context; any may be null in a test.
@@ -63,6 +84,7 @@ struct BtlParts {
     BtlHelpMgr* help = nullptr;
     BtlBoss* boss = nullptr;
     BtlTreasure* treasure = nullptr;
+    BtlHudMgr* hud = nullptr;
     vantor::VNSceneManager* scene = nullptr;
 };
 
@@ -133,6 +155,33 @@ public:
     // started.
     virtual bool startSkillScript(std::int32_t kind, std::int32_t kindId, std::int32_t column,
                                   std::int32_t dataRow, const char* name);
+
+    // ---- What the hits tell the battle (nothing by default) ----------------------------------
+    // A party member hurt by a flinching hit: the damage as a part of its maximum hit points.
+    virtual void onFlinch(BtlChara& /*chara*/, float /*ratio*/, bool /*stunned*/) {}
+    // After a character's death: gone, fallen, or a party member.
+    virtual void onExit(BtlChara& /*chara*/) {}
+    virtual void onDeath(BtlChara& /*chara*/) {}
+    virtual void onPartyDeath(BtlChara& /*chara*/) {}
+    // A revival at the turn start, a revival by a hit, and a party member's revival.
+    virtual void onRevival(BtlChara& /*chara*/) {}
+    virtual void onRevive(BtlChara& /*chara*/) {}
+    virtual void onPartyRevive(BtlChara& /*chara*/) {}
+    // The hit command's effect number (0-based) with its value, on the target.
+    virtual void playHitEffect(std::int32_t /*number*/, std::int32_t /*value*/,
+                               BtlChara& /*target*/) {}
+    // A battle event for the character (a summoned monster's entrance).
+    virtual void runBattleEvent(std::int32_t /*eventNo*/, BtlChara& /*chara*/) {}
+    // The target's hit reaction; last for the action's last hit.
+    virtual void playHitReaction(BtlChara& /*target*/, bool /*last*/) {}
+    // How often this battle has seen the item used.
+    virtual std::int32_t itemUseCount(std::int32_t /*itemId*/) { return 0; }
+    // A gathered or dropped item joins the battle's drops.
+    virtual void addBattleDrop(const vantor::ItemInstance& /*item*/) {}
+    // An item from the current field map's gathering tables; false without a field world.
+    virtual bool gatherFieldItem(vantor::ItemInstance& /*out*/) { return false; }
+    // Command 0x73000079's two values for the character.
+    virtual void characterSignal(BtlChara& /*chara*/, std::int32_t /*a*/, std::int32_t /*b*/) {}
 
 protected:
     BtlParts m_parts;

@@ -6,6 +6,7 @@
 
 #include "battle/btl_context.h"
 #include "battle/btl_least_parts.h"
+#include "battle/damage/btl_damage_mgr.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 

@@ -119,7 +119,6 @@ TEST(BtlFieldActMgr, ApplyHitRunsAHitOfTheApplicationRecord) {
     acts.applyHit();
     btlLeastCallLog = nullptr;
     EXPECT_EQ(battle.damage.hits, 2);
-    EXPECT_EQ(log, (std::vector<std::string>{"damage hit", "damage hit"}));
     EXPECT_EQ(acts.hitsApplied, 2);
     const BtlHitRecord& r = acts.application;
     EXPECT_EQ(r.manager, &battle.damage);

@@ -24,6 +24,7 @@ enum BattleStateWord : int {
     kBattleWordStartFlag = 27,
     kBattleWordEscape = 29,
     kBattleWordEncounterFlag = 42,
+    kBattleWordChainBonus = 46,  // the chain damage bonus, in percent
     kBattleWordEncounterKey = 55,
     kBattleWordLevelValue = 56,
 };

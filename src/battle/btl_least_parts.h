@@ -1,5 +1,5 @@
-// Provisional: the least turn timeline, target selection, damage manager, help skills, monster
-// decisions, boss and treasure of a battle, until their own parts land. Each records the calls
+// Provisional: the least turn timeline, target selection, help skills, monster decisions, boss
+// and treasure of a battle, until their own parts land. Each records the calls
 // the battle makes of it (on the shared call log when a test sets one) and answers neutral
 // values: room for every monster, the first candidate of the current list, no boss, empty
 // totals. Game thread only.
@@ -38,10 +38,32 @@ public:
     void reportAction(BtlChara* /*chara*/, float wait) {
         noteLeastCall("timeline report " + std::to_string(wait));
     }
-    void readmit(BtlChara* /*chara*/) { noteLeastCall("timeline readmit"); }
-    void remove(BtlChara* /*chara*/) { noteLeastCall("timeline remove"); }
+    void readmit(BtlChara* chara);
+    void remove(BtlChara* chara);
+    // What the damage layer asks of the turn order; each call is noted with its amounts.
+    void delay(BtlChara* chara, std::int32_t amount);
+    void pushBack(BtlChara* chara, std::int32_t amount);
+    void bringForward(BtlChara* chara, std::int32_t amount);
+    std::int32_t countCards() const { return cardCount; }
+    void removeCardsOfKind(std::int32_t kind);
+    void addCards(std::int32_t count, std::int32_t value);
+    void maskCards();
+    void markDoubleAction(BtlChara* chara);
+    void addActionCard(BtlChara* chara);
+    void registerCharacter(BtlChara* chara);
+    void reduceCard(BtlChara* chara);
+    // The stun gauge of the active card, as a ratio of its maximum.
+    void showGaugeRatio(float ratio);
+    // The wait value of the character's card; 0 in the least timeline unless a test sets it.
+    std::int32_t waitValue(const BtlChara* /*chara*/) const { return wait; }
     std::int32_t builds = 0;
     bool roomForMonster = true;
+    std::int32_t cardCount = 0;
+    std::int32_t wait = 0;
+    // The chain's value (-1 none) and whether the chain reward was given.
+    std::int32_t chainValue = -1;
+    bool chainRewardFlag = false;
+    float gaugeRatio = 1.0f;
 
 private:
     BtlHudMgr* m_hud = nullptr;
@@ -70,24 +92,12 @@ public:
     // The secondary target shown.
     void take(BtlChara* /*chara*/) { noteLeastCall("targets take"); }
     void drop(BtlChara* /*chara*/) { noteLeastCall("targets drop"); }
+    // The targets of an action at the target over the area: the list a test or the battle set
+    // when it is not empty and the area is not 0, else the target alone (nobody without one).
+    void collect(BtlChara* target, std::int32_t area, std::vector<BtlChara*>& out) const;
     std::vector<BtlChara*> list;
     std::int32_t modelsCreated = 0;
     std::int32_t modelsReleased = 0;
-};
-
-// Resolves nothing yet: the hits and set-ups are counted.
-class BtlDamageMgr {
-public:
-    void hit(BtlHitRecord& /*record*/) {
-        ++hits;
-        noteLeastCall("damage hit");
-    }
-    void setupAction(BtlHitRecord& /*record*/) {
-        ++setups;
-        noteLeastCall("damage setup");
-    }
-    std::int32_t hits = 0;
-    std::int32_t setups = 0;
 };
 
 // A monster's decisions: column 0 at the first candidate.
@@ -156,11 +166,14 @@ private:
 
 class BtlTreasure {
 public:
+    // The monster's defeat noted for the rewards, with the player character's battle character.
+    void recordDefeat(BtlChara* monster, BtlChara* leader);
     void rollEncounterTreasure(std::int32_t /*levelA*/, std::int32_t /*levelB*/) { ++rolls; }
     std::int32_t experience() const { return 0; }
     std::int32_t bonusExperience() const { return 0; }
     std::int32_t money() const { return 0; }
-    void recordDefeat(BtlChara* /*monster*/, BtlChara* /*leader*/) { ++defeats; }
     std::int32_t rolls = 0;
     std::int32_t defeats = 0;
+    // The character numbers of the monsters recorded, in order.
+    std::vector<std::int32_t> defeated;
 };

@@ -10,6 +10,8 @@
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/damage/btl_damage_mgr.h"
+#include "battle/hud/btl_hud_mgr.h"
 
 class TestBtlContext : public BtlContext {
 public:
@@ -17,6 +19,9 @@ public:
         charas = std::make_unique<BtlCharaMgr>(this);
         m_parts.charas = charas.get();
         m_parts.damage = &damage;
+        damage.bind(this);
+        damage.hud = &hud.damage;
+        m_parts.hud = &hud;
         m_parts.timeline = &timeline;
         m_parts.targets = &targets;
         m_parts.fieldActs = &fieldActs;
@@ -60,8 +65,38 @@ public:
         return true;
     }
 
+    void onFlinch(BtlChara& chara, float ratio, bool stunned) override {
+        calls.push_back("onFlinch " + std::to_string(chara.id) + " " + std::to_string(ratio) +
+                        " " + std::to_string(stunned));
+    }
+    void onExit(BtlChara& chara) override { note("onExit", chara); }
+    void onDeath(BtlChara& chara) override { note("onDeath", chara); }
+    void onPartyDeath(BtlChara& chara) override { note("onPartyDeath", chara); }
+    void onRevival(BtlChara& chara) override { note("onRevival", chara); }
+    void onRevive(BtlChara& chara) override { note("onRevive", chara); }
+    void onPartyRevive(BtlChara& chara) override { note("onPartyRevive", chara); }
+    void playHitEffect(std::int32_t number, std::int32_t value, BtlChara& target) override {
+        calls.push_back("playHitEffect " + std::to_string(number) + " " + std::to_string(value) +
+                        " " + std::to_string(target.id));
+    }
+    void runBattleEvent(std::int32_t eventNo, BtlChara& chara) override {
+        calls.push_back("runBattleEvent " + std::to_string(eventNo) + " " +
+                        std::to_string(chara.id));
+    }
+    void playHitReaction(BtlChara& target, bool last) override {
+        calls.push_back("playHitReaction " + std::to_string(target.id) + " " +
+                        std::to_string(last));
+    }
+    std::int32_t itemUseCount(std::int32_t) override { return itemUses; }
+    void addBattleDrop(const vantor::ItemInstance&) override { calls.push_back("addBattleDrop"); }
+    void characterSignal(BtlChara& chara, std::int32_t a, std::int32_t b) override {
+        calls.push_back("characterSignal " + std::to_string(chara.id) + " " + std::to_string(a) +
+                        " " + std::to_string(b));
+    }
+
     std::unique_ptr<BtlCharaMgr> charas;
     BtlDamageMgr damage;
+    BtlHudMgr hud;
     BtlTimeline timeline;
     BtlTargetSelect targets;
     BtlFieldActMgr fieldActs;
@@ -72,5 +107,11 @@ public:
     bool takesEventScript = false;
     bool summonPlace = false;
     Vector4 summonPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t itemUses = 0;
     std::vector<std::string> calls;
+
+private:
+    void note(const char* what, const BtlChara& chara) {
+        calls.push_back(std::string(what) + " " + std::to_string(chara.id));
+    }
 };

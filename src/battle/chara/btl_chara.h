@@ -31,6 +31,7 @@ class Chara;
 class EventExecBtlChara;
 
 namespace vantor {
+struct SkillRecord;
 struct UseEffectRecord;
 }
 
@@ -80,6 +81,8 @@ enum BtlCounter : std::int32_t {
     kBtlCountSum0 = 17,         // two further sums the per-action reset clears
     kBtlCountSum1 = 18,
     kBtlCountPerAction = 19,    // ten per-action sums, 19..28; 27, 28 the numbers and tags shown
+    kBtlCountNumbersShown = 27,
+    kBtlCountTagsShown = 28,
     kBtlCountActivePair0 = 29,  // the active character's pair and its six per-action values
     kBtlCountActivePair1 = 30,
     kBtlCountActiveFirst = 31,  // 31..36
@@ -106,6 +109,49 @@ enum BtlTargetFlag : std::uint32_t {
 struct BtlHitQuery {
     std::int32_t accuracy = 100;
     std::int32_t firstEffectKind = -1;
+};
+
+// What the damage layer keeps on a character between hits and turns.
+struct BtlCombatMarks {
+    // The action's hit check against this character: -1 none, 0 hits, 1 avoids every hit.
+    std::int32_t avoidResult = -1;
+    // Guard and counter percents of the assists, and the damage a counter or status 114 stored.
+    std::int32_t guardPercent = 0;
+    std::int32_t counterPercent = 0;
+    std::int32_t storedDamage = 0;
+    // Hit points lost over the hits of the current action.
+    std::int32_t damageTracker = 0;
+    // The attacker's mark of a target that avoided.
+    bool missed = false;
+    // A percent replacing an entry's rate (0 none).
+    std::int32_t rateOverride = 0;
+    // Accumulated damage of the accumulate mode: its total and what is left to deal.
+    std::int32_t accumulatedTotal = 0;
+    std::int32_t accumulatedRemainder = 0;
+    std::int32_t returnCounter = 0;
+    std::int32_t cardReduce = 0;
+    std::int32_t dropRate = 0;
+    std::int32_t instantAvoid = 0;
+    bool leftBattle = false;
+    std::int32_t doubleActionValue = 0;
+    bool secondAction = false;
+    bool sleepInterrupt = false;
+    bool wasHit = false;
+    std::int32_t sleepHits = 0;
+    std::int32_t stunnedHits = 0;
+    bool killedByOpponent = false;
+    bool ailmentTraded = false;
+    bool buffTraded = false;
+    bool revived = false;
+    bool scoredCritical = false;
+    // The damage-taken sums the turn start clears.
+    std::int32_t turnDamage[2] = {0, 0};
+    // Whether damage numbers pop up over the character.
+    bool showsNumbers = true;
+    // The current mode (mode shifts) and the gifts given; the flinches taken.
+    std::int32_t mode = 0;
+    std::int32_t gifts = 0;
+    std::int32_t flinches = 0;
 };
 
 class BtlChara : public CameraChara {
@@ -155,6 +201,10 @@ public:
     virtual bool hasItemProperty(std::int32_t /*prop*/) const { return false; }
     virtual void collectSkillEffects(std::int32_t /*col*/,
                                      std::vector<vantor::UseEffectRecord>& /*list*/) const {}
+    // The skill table's record of the column's skill; null for none.
+    virtual const vantor::SkillRecord* getSkillRecord(std::int32_t /*col*/) const {
+        return nullptr;
+    }
     virtual std::int32_t getSkillId(std::int32_t /*col*/) const { return -1; }
     virtual std::int32_t getSkillValue6(std::int32_t /*col*/) const { return -1; }
     virtual std::int32_t getSkillValue3(std::int32_t /*col*/) const { return -1; }
@@ -170,9 +220,11 @@ public:
     virtual void collectAttackAttributes(std::vector<std::int32_t>& /*list*/) const {}
     virtual std::int32_t findSkillColumn(std::int32_t /*skillId*/) const { return -1; }
     virtual std::int32_t getRace() const { return -1; }
-    // Provisional death: alive cleared, the timeline told.
+    // The base of a death (the kinds add theirs first): statuses and queue emptied, the gauge
+    // refilled, off the timeline, then gone, the third character, faded, a boss's fall or the
+    // battle told.
     virtual void die(bool fade);
-    // Provisional revival: alive set, the timeline told.
+    // Back on the timeline, the battle told.
     virtual void revive();
     virtual void changeDataRow(std::int32_t /*row*/) {}
     virtual void advanceGauge() {}
@@ -234,6 +286,36 @@ public:
     // The reaction to a removed status: act 283 heals by its value, act 284 gives buffs 55, 56
     // and 57 with its value.
     void onStatusRemoved(std::int32_t kind);
+
+    // ---- Hit points, gauges and turn upkeep --------------------------------------------------
+    // The hit-point loss of a hit: reverse damage, the loss, its sound (soundRow, or the first
+    // unsounded hit one of 120..123), the flinch and act 183's magic gain.
+    void takeHpDamage(std::int32_t damage, bool flinch, std::int32_t soundRow);
+    void loseMp(std::int32_t amount);
+    // Nothing under status 111 while alive; clears the guts mark.
+    void healHp(std::int32_t amount);
+    void addMp(std::int32_t amount);
+    // Party members only.
+    virtual void addLp(std::int32_t /*amount*/) {}
+    // Halved after a refill until the next turn start; at 0 the character is stunned.
+    void damageStunGauge(std::int32_t amount);
+    void recoverStunGauge(std::int32_t elapsed);
+    void knockOut();
+    void updateAliveFlag();
+    // The turn upkeep when the character becomes active (elapsed: the turn's elapsed time);
+    // whether a change was shown.
+    bool startTurn(std::int32_t elapsed);
+    bool tryRevive();
+    bool hpUpkeep();
+    bool mpUpkeep();
+    // After a status removal: acts 283 and 284.
+    void runCureReactions();
+    // A hit's flinch, a mode shift, a gift and the support gauge (party members).
+    virtual void flinch() { ++marks.flinches; }
+    virtual void modeShift(std::int32_t mode) { marks.mode = mode; }
+    virtual void presentGift(std::int32_t /*itemId*/, std::int32_t /*count*/) { ++marks.gifts; }
+    virtual void changeSupportGauge(std::int32_t /*amount*/) {}
+    virtual std::int32_t supportGaugeValue() const { return 0; }
 
     // ---- State, target filter, motions --------------------------------------------------------
     bool getStateFlag(std::int32_t index) const;
@@ -342,6 +424,7 @@ public:
     BtlStatusList fieldStatuses;
     std::deque<std::unique_ptr<BtlCharaAction>> actionQueue;
     BtlHitRecord hitRecord;
+    BtlCombatMarks marks;
     BtlCharaReactionMgr reactions;
     std::array<std::uint8_t, kBtlStateFlagCount> stateFlags{};
     std::array<std::int32_t, kBtlCounterCount> counters{};

@@ -4,6 +4,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
+#include "battle/damage/btl_damage_mgr.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_chara_action.h"

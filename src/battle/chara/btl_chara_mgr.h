@@ -156,6 +156,15 @@ public:
     // releaseChara when replaced or when the manager goes; one for a slot outside 0..3 at once.
     void setMarker(std::int32_t slot, Chara* marker);
 
+    // The absorb-and-reflect collection: started, each party target noted, and finished (the
+    // noted targets given up).
+    void startReflect() { reflecting = true; reflectTargets.clear(); }
+    void recordReflectTarget(BtlChara* chara) { reflectTargets.push_back(chara); }
+    void finishReflect() { reflecting = false; reflectTargets.clear(); ++reflectsFinished; }
+    bool reflecting = false;
+    std::vector<BtlChara*> reflectTargets;
+    std::int32_t reflectsFinished = 0;
+
     // ---- Removal ------------------------------------------------------------------------------
     // Removed at the next update.
     void queueRemoval(BtlChara* chara);

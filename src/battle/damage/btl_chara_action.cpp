@@ -5,6 +5,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
+#include "battle/damage/btl_damage_mgr.h"
 #include "battle/chara/btl_chara.h"
 #include "field/world/field_trace.h"
 #include "event/script/event_runner.h"

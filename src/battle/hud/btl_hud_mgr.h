@@ -1,8 +1,10 @@
 // Provisional: the least battle HUD, until the battle HUD lands. It draws nothing and counts the
-// calls the battle makes of it. Game thread only.
+// calls the battle makes of it; it holds the least parts the damage layer reaches. Game thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "battle/hud/btl_hud_parts.h"
 
 class BtlHudMgr {
 public:
@@ -14,6 +16,11 @@ public:
     // Every part but the result screen drops its layout.
     void releaseForResult() { ++releasedForResult; }
     void release() { ++released; }
+
+    BtlHudDamage damage;
+    BtlHudMessage message;
+    BtlHudChain chain;
+    BtlHudBurst burst;
 
     std::int32_t started = 0;
     std::int32_t shown = 0;

@@ -61,6 +61,9 @@ GameModeBattle::GameModeBattle(GameModeManager* manager, Encounter* encounter, B
     m_charas = vantor::newObject<BtlCharaMgr>(this);
     m_parts.charas = m_charas;
     m_parts.damage = &m_damage;
+    m_damage.bind(this);
+    m_damage.hud = &m_hud.damage;
+    m_parts.hud = &m_hud;
     m_parts.timeline = &m_timeline;
     m_parts.targets = &m_targets;
     m_parts.fieldActs = &m_fieldActs;

@@ -10,20 +10,22 @@
 
 namespace vantor {
 
-// One use effect: words 0..5 from an effect entry, the strength, and words 7..16 that the battle
-// fills (defaults -1, 0, 0, 0, 0, 1.0, 0, -1, 0, 0).
+// One use effect: words 0..5 from an effect entry, the strength, and the working words the battle
+// fills for each hit: the hit result (-1 before any check, 0 hits, 1 avoided, 2 the status-3 roll
+// succeeded), the four working bounds, the rate, a reserved byte, the side (-1 any, else the one
+// character kind it reaches), the bias and the spread percents.
 struct UseEffectRecord {
     std::int32_t action = -1;
     std::int32_t attribute = -1;
     std::int32_t min = 0, max = 0;    // first range
     std::int32_t min2 = 0, max2 = 0;  // second range
     std::int32_t strength = 0;
-    std::int32_t word7 = -1;
-    std::int32_t word8 = 0, word9 = 0, word10 = 0, word11 = 0;
-    float scale = 1.0f;
-    std::int32_t word13 = 0;
-    std::int32_t word14 = -1;
-    std::int32_t word15 = 0, word16 = 0;
+    std::int32_t hitResult = -1;
+    std::int32_t curMin = 0, curMax = 0, curMin2 = 0, curMax2 = 0;
+    float rate = 1.0f;
+    std::int32_t reserved2 = 0;
+    std::int32_t side = -1;
+    std::int32_t bias = 0, spread = 0;
 };
 static_assert(sizeof(UseEffectRecord) == 68);
 

@@ -84,9 +84,9 @@ protected:
 
 bool isDefaultRecord(const UseEffectRecord& r) {
     return r.action == -1 && r.attribute == -1 && r.min == 0 && r.max == 0 && r.min2 == 0 &&
-           r.max2 == 0 && r.strength == 0 && r.word7 == -1 && r.word8 == 0 && r.word9 == 0 &&
-           r.word10 == 0 && r.word11 == 0 && r.scale == 1.0f && r.word13 == 0 && r.word14 == -1 &&
-           r.word15 == 0 && r.word16 == 0;
+           r.max2 == 0 && r.strength == 0 && r.hitResult == -1 && r.curMin == 0 && r.curMax == 0 &&
+           r.curMin2 == 0 && r.curMax2 == 0 && r.rate == 1.0f && r.reserved2 == 0 && r.side == -1 &&
+           r.bias == 0 && r.spread == 0;
 }
 
 TEST_F(ItemUseEffectsTest, DefaultRecordsFillUpToTwo) {
@@ -109,9 +109,9 @@ TEST_F(ItemUseEffectsTest, DefaultRecordsFillUpToTwo) {
     EXPECT_EQ(list[0].min2, 3);
     EXPECT_EQ(list[0].max2, 5);
     EXPECT_EQ(list[0].strength, 100);
-    EXPECT_EQ(list[0].word7, -1);
-    EXPECT_EQ(list[0].word14, -1);
-    EXPECT_EQ(list[0].scale, 1.0f);
+    EXPECT_EQ(list[0].hitResult, -1);
+    EXPECT_EQ(list[0].side, -1);
+    EXPECT_EQ(list[0].rate, 1.0f);
     EXPECT_TRUE(isDefaultRecord(list[1]));
 
     // Two usable entries need no default; the strength follows the quality.
@@ -544,7 +544,7 @@ TEST_F(ItemUseEffectsTest, GrantedEffectsAsRecordsOfStrengthZero) {
     EXPECT_EQ(list[0].max2, 4);
     EXPECT_EQ(list[0].strength, 0);
     EXPECT_EQ(list[1].action, 101);
-    EXPECT_EQ(list[1].word14, -1);
+    EXPECT_EQ(list[1].side, -1);
 }
 
 TEST_F(ItemUseEffectsTest, ResistAndTurnEffectTables) {

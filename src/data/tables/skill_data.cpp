@@ -194,7 +194,7 @@ void buildFieldEffectEffects(std::int32_t f, std::vector<UseEffectRecord>& list)
     for (std::int32_t i = 0; i < 2; ++i) {
         UseEffectRecord record = useEffectRecordOf(r->effects[i], 0);
         record.strength = 50;
-        record.word14 = r->sideFlags[i];
+        record.side = r->sideFlags[i];
         list.push_back(record);
     }
 }

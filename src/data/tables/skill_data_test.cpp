@@ -32,16 +32,16 @@ std::int32_t skillTestFind(std::int32_t action, bool (*accept)(const ItemEffectE
 
 void skillTestExpectDefaults(const UseEffectRecord& r, std::int32_t strength, std::int32_t w14) {
     EXPECT_EQ(r.strength, strength);
-    EXPECT_EQ(r.word7, -1);
-    EXPECT_EQ(r.word8, 0);
-    EXPECT_EQ(r.word9, 0);
-    EXPECT_EQ(r.word10, 0);
-    EXPECT_EQ(r.word11, 0);
-    EXPECT_EQ(r.scale, 1.0f);
-    EXPECT_EQ(r.word13, 0);
-    EXPECT_EQ(r.word14, w14);
-    EXPECT_EQ(r.word15, 0);
-    EXPECT_EQ(r.word16, 0);
+    EXPECT_EQ(r.hitResult, -1);
+    EXPECT_EQ(r.curMin, 0);
+    EXPECT_EQ(r.curMax, 0);
+    EXPECT_EQ(r.curMin2, 0);
+    EXPECT_EQ(r.curMax2, 0);
+    EXPECT_EQ(r.rate, 1.0f);
+    EXPECT_EQ(r.reserved2, 0);
+    EXPECT_EQ(r.side, w14);
+    EXPECT_EQ(r.bias, 0);
+    EXPECT_EQ(r.spread, 0);
 }
 
 void skillTestExpectEntry(const UseEffectRecord& r, const ItemEffectEntry& e) {
