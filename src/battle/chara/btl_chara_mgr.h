@@ -68,6 +68,8 @@ public:
     std::int32_t createRefractionEffect(std::int32_t source, const Vector4& position);
     std::int32_t createRemoteWeapon(std::int32_t charaNo, const Vector4& position,
                                     const BtlHitRecord& launcher);
+    // A character made elsewhere (tests, fuzzing) joins the list with the next free id.
+    std::int32_t adopt(std::unique_ptr<BtlChara> chara) { return add(std::move(chara)); }
     // The battle's set-up: the party, then the monsters at their homes; the first member
     // becomes the actor, the first monster the target.
     void createParticipants(const std::vector<BtlPartyEntry>& party,

@@ -96,6 +96,7 @@ GameModeBattle::~GameModeBattle() {
     eventWorldMapServices().onBattleEnd();
     activeObjectRegistry().remove(kSlotBattle, this);
     m_useCounter.clear();
+    m_lastSeen.clear();
     m_resources.clear();
     if (m_encounter != nullptr) Encounter::release(m_encounter);
     m_encounter = nullptr;
@@ -178,6 +179,7 @@ bool GameModeBattle::postUpdate(float dt) {
     if (m_overlay != nullptr) m_overlay->update(dt);
     if (m_picture != nullptr) m_picture->update(dt);
     if (!running) endBattle();
+    traceChanges();
     if (m_field != nullptr && m_scene != nullptr) m_scene->update(dt);
     if (m_screenEffects != nullptr && !m_screenEffects->isIdle()) m_screenEffects->update(dt, nullptr);
     return true;
@@ -519,6 +521,47 @@ void GameModeBattle::traceParticipants() const {
         }
         fieldTrace(line);
     }
+}
+
+void GameModeBattle::traceChanges() {
+    if (m_charas == nullptr) return;
+    for (std::size_t i = 0; i < m_charas->count(); ++i) {
+        const BtlChara* chara = m_charas->at(i);
+        if (chara->getKind() != kBtlCharaParty && chara->getKind() != kBtlCharaMonster) continue;
+        std::string state = "hp " + std::to_string(chara->getParam(BtlChara::kHp)) + " mp " +
+                            std::to_string(chara->getParam(BtlChara::kMp)) + " stun " +
+                            std::to_string(chara->getParam(BtlChara::kStun)) + " alive " +
+                            std::to_string(chara->alive() ? 1 : 0) + " statuses";
+        for (const BtlStatusList* list : {&chara->statuses, &chara->fieldStatuses}) {
+            for (std::size_t k = 0; k < list->size(); ++k)
+                state += " " + std::to_string(list->at(k)->kind);
+        }
+        auto [it, added] = m_lastSeen.try_emplace(chara->id, state);
+        if (!added && it->second == state) continue;
+        it->second = state;
+        if (!added) fieldTrace("battle chara " + std::to_string(chara->id) + " " + state);
+    }
+}
+
+void GameModeBattle::onExit(BtlChara& chara) {
+    fieldTrace("battle exit " + std::to_string(chara.id));
+}
+
+void GameModeBattle::onDeath(BtlChara& chara) {
+    fieldTrace("battle death " + std::to_string(chara.id));
+}
+
+void GameModeBattle::onPartyDeath(BtlChara& chara) {
+    fieldTrace("battle party death " + std::to_string(chara.id));
+}
+
+void GameModeBattle::onRevive(BtlChara& chara) {
+    fieldTrace("battle revive " + std::to_string(chara.id));
+}
+
+std::int32_t GameModeBattle::itemUseCount(std::int32_t itemId) {
+    const auto it = m_useCounter.find(itemId);
+    return it != m_useCounter.end() ? it->second : 0;
 }
 
 std::int32_t GameModeBattle::partyLeaderLevel() const {

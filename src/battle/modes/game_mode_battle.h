@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/modes/game_mode.h"
@@ -79,6 +80,13 @@ public:
                            bool immediate) override;
     bool tryEventScript(std::int32_t charaNo, std::int32_t column, std::int32_t value,
                         const char* name) override;
+    // Provisional, until the battle flow lands: the deaths and revivals are traced, the battle
+    // carries on.
+    void onExit(BtlChara& chara) override;
+    void onDeath(BtlChara& chara) override;
+    void onPartyDeath(BtlChara& chara) override;
+    void onRevive(BtlChara& chara) override;
+    std::int32_t itemUseCount(std::int32_t itemId) override;
 
     // The command's word that names an actor, replaced by the characters' battle id.
     void translateActorIds(EventCommand& cmd) const;
@@ -124,6 +132,9 @@ private:
     void createParticipants();
     static CameraBattleSceneInfo fieldSceneInfo(const BtlField& field);
     void traceParticipants() const;
+    // One line per character whose hit points, magic points, stun gauge, alive flag or status
+    // kinds changed since the last pass.
+    void traceChanges();
     std::int32_t partyLeaderLevel() const;
     std::int32_t highestMonsterLevel() const;
     void endBattle();
@@ -161,6 +172,7 @@ private:
     std::int32_t m_actorSlotBase = 0;
     std::int32_t m_presetIndex = 0;
     std::map<std::int32_t, std::int32_t> m_useCounter;
+    std::map<std::int32_t, std::string> m_lastSeen;
     std::vector<vantor::VNResourceHandle*> m_resources;
     vantor::VNSceneManager* m_scene = nullptr;
     BattleStorage* m_storage = nullptr;

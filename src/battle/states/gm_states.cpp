@@ -111,20 +111,9 @@ bool GmStateBtlSelectTurn::update(float) {
         }
     }
     if (m_attacking) {
-        if (runnerSettled()) {
-            m_attacking = false;
-            battleEndRequested = true;
-        }
+        if (runnerSettled()) m_attacking = false;
     } else if (vantor::isPadButton(kPadDecide, 1, nullptr)) {
-        if (startAttack()) {
-            m_attacking = true;
-            if (runnerSettled()) {
-                m_attacking = false;
-                battleEndRequested = true;
-            }
-        } else {
-            battleEndRequested = true;
-        }
+        m_attacking = startAttack() && !runnerSettled();
     }
     if (!m_attacking && owner().getOutcome() != -1) changeTo(kGmStateEndCheck);
     return true;
@@ -137,6 +126,8 @@ bool GmStateBtlSelectTurn::startAttack() {
     std::vector<BtlChara*> monsters;
     charas->collectTargets(7, kBtlTargetAlive, monsters);
     if (attacker == nullptr || !attacker->alive() || monsters.empty()) return false;
+    // The turn start's upkeep, as the turn order will run it.
+    attacker->startTurn(0);
     charas->resetForAction();
     attacker->queueAction(0, 0, nullptr, 0, 0);
     attacker->setFrontActionTarget(monsters.front()->id);

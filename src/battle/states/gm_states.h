@@ -31,8 +31,9 @@ public:
     bool update(float dt) override;
 };
 
-// Provisional: decide plays the normal attack of the formation-slot-0 member on the first
-// standing monster and, once the event runner has settled, ends the battle as a victory.
+// Provisional: decide runs the formation-slot-0 member's turn upkeep and plays its normal attack
+// on the first standing monster; once the event runner has settled, the battle's outcome (every
+// monster fallen, the party down, an escape) ends it.
 class GmStateBtlSelectTurn : public GmState {
 public:
     using GmState::GmState;
