@@ -190,6 +190,8 @@ public:
     BtlChara* secondaryTarget = nullptr;
     BtlChara* lastActiveParty = nullptr;
     BtlChara* excluded = nullptr;
+    // The character the area-evade assist leaves out of the assist-evader slots.
+    BtlChara* partner = nullptr;
     std::array<BtlChara*, kEventSlotCount> slots{};
 
     // ---- The battle's own calls ---------------------------------------------------------------

@@ -255,4 +255,6 @@ std::int32_t ailmentBitsOfKind(std::int32_t kind);
 std::int32_t ailmentStatusOfBit(std::int32_t bit);
 std::int32_t ailmentResistActOfBit(std::int32_t bit);
 std::int32_t ailmentCompanionOfBit(std::int32_t bit);
+// The bit's status is only added with a value above 0.
+bool ailmentNeedsValue(std::int32_t bit);
 std::int32_t ailmentTagOf(std::int32_t status);
