@@ -390,6 +390,7 @@ void BtlCharaMgr::clearRoles(const BtlChara* chara) {
     if (secondaryTarget == chara) secondaryTarget = nullptr;
     if (lastActiveParty == chara) lastActiveParty = nullptr;
     if (excluded == chara) excluded = nullptr;
+    if (partner == chara) partner = nullptr;
     for (BtlChara*& slot : slots) {
         if (slot == chara) slot = nullptr;
     }
@@ -432,7 +433,7 @@ void BtlCharaMgr::removeFinishedEffects() {
 
 void BtlCharaMgr::removeAll() {
     actor = target = third = activeChara = secondaryTarget = lastActiveParty = nullptr;
-    excluded = nullptr;
+    excluded = partner = nullptr;
     slots.fill(nullptr);
     // Out of the list before they go: destructors that ask the manager find nobody, and
     // whatever they queue is dropped with the list.
