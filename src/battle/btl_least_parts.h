@@ -152,11 +152,13 @@ public:
     }
     // -1 no boss; kind 5 fights on battle field 17.
     std::int32_t kind() const { return m_kind; }
-    bool isBoss(std::int32_t /*charaNo*/) const { return false; }
+    // The character number a test named the boss's (none by default).
+    bool isBoss(std::int32_t charaNo) const { return charaNo != -1 && charaNo == bossCharaNo; }
     // Whether the boss chose the camera, and played its own music.
     bool applyCamera() const { return false; }
     bool playMusic() const { return false; }
     std::int32_t classified = 0;
+    std::int32_t bossCharaNo = -1;
 
 private:
     static inline std::int32_t s_bossChara = -1;

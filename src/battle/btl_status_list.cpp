@@ -161,6 +161,25 @@ bool BtlStatusList::cure(std::int32_t act, std::int32_t count) {
     }
 }
 
+void BtlStatusList::tick(std::int32_t elapsed) {
+    bool removed = false;
+    for (std::size_t i = 0; i < m_records.size();) {
+        BtlStatus& r = *m_records[i];
+        if (r.turnsLeft < 0) {
+            ++i;
+            continue;
+        }
+        r.turnsLeft = slist::saturate(std::int64_t{r.turnsLeft} - elapsed);
+        if (r.turnsLeft > 0) {
+            ++i;
+            continue;
+        }
+        m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(i));
+        removed = true;
+    }
+    if (removed) recalc();
+}
+
 bool BtlStatusList::has(std::int32_t kind) const { return indexOf(kind) >= 0; }
 
 std::int32_t BtlStatusList::value(std::int32_t kind) const {

@@ -55,6 +55,9 @@ public:
     void clear();
     // The removals of a cure effect; true when any went.
     bool cure(std::int32_t act, std::int32_t count);
+    // A turn's passing: every limited record's remaining turns go down by elapsed, and those
+    // left at 0 or below are deleted (no removal reaction), with one recalculation when any went.
+    void tick(std::int32_t elapsed);
 
     // The first record of the kind: presence, value (truncated), count (the step) and the
     // second value; 0 when absent.

@@ -1,4 +1,4 @@
-// The status list's additions, removals, clearing and cures, its removal reactions, and the
+// The status list's additions, removals, clearing, cures and turns, its removal reactions, and the
 // status tables and look-ups an added status reads.
 #include "battle/btl_status_list.h"
 
@@ -173,9 +173,40 @@ TEST_F(StatusListTest, RemovalByKindRunsTheOwnersReactions) {
     chara.give(284, 7);
     fill({19});
     EXPECT_TRUE(chara.cureStatuses(45, 0));
-    EXPECT_EQ(kindsOf(list), (std::vector<std::int32_t>{55, 56, 57}));
-    EXPECT_EQ(chara.statusValue(55), 7);
-    EXPECT_EQ(chara.getParam(BtlChara::kDefence), 207) << "57 raises all three by its value";
+    // The buffs of attack, defence and speed are statuses 34, 35 and 36.
+    EXPECT_EQ(kindsOf(list), (std::vector<std::int32_t>{34, 35, 36}));
+    EXPECT_EQ(chara.statusValue(34), 7);
+    EXPECT_EQ(chara.getParam(BtlChara::kAttack), 57) << "at least the value";
+    EXPECT_EQ(chara.getParam(BtlChara::kDefence), 214) << "7 % of 200";
+    EXPECT_EQ(chara.getParam(BtlChara::kSpeed), 37);
+}
+
+TEST_F(StatusListTest, ATickCountsLimitedRecordsDownAndDeletesThoseRunOut) {
+    chara.give(283, 30);
+    list.add(2, 10, 0, 0);  // five turns
+    list.add(3, 10, 0, 3);  // the given three
+    list.add(4, 10, 0, 0);  // without limit
+    ASSERT_EQ(list.at(0)->turnsLeft, 5);
+    ASSERT_EQ(list.at(1)->turnsLeft, 3);
+    ASSERT_EQ(list.at(2)->turnsLeft, -1);
+
+    markUnrecalculated();
+    list.tick(2);
+    EXPECT_EQ(kindsOf(list), (std::vector<std::int32_t>{2, 3, 4}));
+    EXPECT_EQ(list.at(0)->turnsLeft, 3);
+    EXPECT_EQ(list.at(1)->turnsLeft, 1);
+    EXPECT_EQ(list.at(2)->turnsLeft, -1);
+    EXPECT_FALSE(recalculated()) << "nothing went";
+
+    list.tick(1);
+    EXPECT_EQ(kindsOf(list), (std::vector<std::int32_t>{2, 4}));
+    EXPECT_TRUE(recalculated());
+    EXPECT_EQ(chara.getParam(BtlChara::kHp), 50) << "running out is no cure";
+
+    list.tick(100);
+    EXPECT_EQ(kindsOf(list), (std::vector<std::int32_t>{4}));
+    list.tick(0);
+    EXPECT_EQ(kindsOf(list), (std::vector<std::int32_t>{4}));
 }
 
 struct TableRow {

@@ -1,10 +1,11 @@
-// The quest board's completion-mark requests.
+// The quest board's completion-mark requests, day-change refreshes and defeated monsters.
 #include "quest/quest_board.h"
 
 namespace {
 std::int32_t g_refreshCount = 0;
 std::int32_t g_lastRefreshedItem = -1;
 std::int32_t g_newDayRefreshCount = 0;
+std::vector<std::int32_t> g_boardDefeatedMonsters;
 }  // namespace
 
 void QuestBoard::refreshCompletionMarks(std::int32_t itemId) {
@@ -25,3 +26,11 @@ void QuestBoard::clearRefreshes() {
     g_lastRefreshedItem = -1;
     g_newDayRefreshCount = 0;
 }
+
+void QuestBoard::countDefeatedMonster(std::int32_t monsterRow) {
+    g_boardDefeatedMonsters.push_back(monsterRow);
+}
+
+const std::vector<std::int32_t>& QuestBoard::defeatedMonsters() { return g_boardDefeatedMonsters; }
+
+void QuestBoard::clearDefeatedMonsters() { g_boardDefeatedMonsters.clear(); }

@@ -1,10 +1,12 @@
-// The quest board, as the item boxes and the clock see it: after every change the boxes ask it to
-// re-check the completion marks of the accepted quests for the changed item, and a day change
-// on an even day refreshes its offers. Provisional: the board counts the requests and keeps the
-// last item id; the quests come later. Game thread only.
+// The quest board, as the item boxes, the clock and the battle see it: after every change the
+// boxes ask it to re-check the completion marks of the accepted quests for the changed item, a
+// day change on an even day refreshes its offers, and a battle reports each monster defeated.
+// Provisional: the board counts the requests and keeps the last item id and the defeated
+// monsters; the quests come later. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class QuestBoard {
 public:
@@ -20,4 +22,11 @@ public:
     static std::int32_t lastRefreshedItem();
     // Forgets the requests (tests).
     static void clearRefreshes();
+
+    // A monster defeated in battle, for the slaying quests. Provisional: the rows are recorded
+    // in order; the quests' targets come with the quests.
+    static void countDefeatedMonster(std::int32_t monsterRow);
+    static const std::vector<std::int32_t>& defeatedMonsters();
+    // Forgets them (tests).
+    static void clearDefeatedMonsters();
 };

@@ -28,4 +28,9 @@ void QuestEventServices::countGatheredItem(std::int32_t map, std::int32_t item,
     RumorManager::countGatheredItem(map, item, delta);
 }
 
+void QuestEventServices::countDefeatedMonster(std::int32_t map, std::int32_t monsterRow) {
+    QuestBoard::countDefeatedMonster(monsterRow);
+    RumorManager::countDefeatedMonster(map, monsterRow);
+}
+
 EventQuestServices& questEventServices() { return g_questEventServices; }

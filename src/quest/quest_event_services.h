@@ -1,6 +1,6 @@
 // The quest area's answers to event commands (installed by the program's entry): the rumors'
 // and the quest board's day-change updates, whether a rumor points at a field map, the names of
-// the quests, and the gathered items the taken rumours count.
+// the quests, and the gathered items and defeated monsters the quests and rumours count.
 #pragma once
 
 #include "event/services/event_area_services.h"
@@ -14,6 +14,8 @@ public:
     std::string questName(std::int32_t quest) override;
     // RumorManager::countGatheredItem.
     void countGatheredItem(std::int32_t map, std::int32_t item, std::int32_t delta) override;
+    // QuestBoard::countDefeatedMonster and RumorManager::countDefeatedMonster.
+    void countDefeatedMonster(std::int32_t map, std::int32_t monsterRow) override;
 };
 
 // Lives for the whole run.

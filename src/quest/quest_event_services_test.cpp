@@ -1,8 +1,12 @@
-// The quest area's event services: each day-change call reaches its own update only, and the
-// neutral services reach neither.
+// The quest area's event services: each day-change call reaches its own update only, the
+// gathered items and defeated monsters reach the board and the rumours, and the neutral
+// services reach none of them.
 #include "quest/quest_event_services.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 #include "quest/quest_board.h"
 #include "quest/quest_data_store.h"
@@ -68,6 +72,27 @@ TEST(QuestEventServices, AGatheredItemCountsDownTheMapsTakenRumoursForItNeverBel
         EXPECT_EQ(RumorManager::gatheredItemCallCount(), 3);
     }
     RumorManager::clearTakenItemRumors();
+}
+
+TEST(QuestEventServices, ADefeatedMonsterReachesTheBoardAndTheMapsRumoursInOrder) {
+    using Pair = std::pair<std::int32_t, std::int32_t>;
+    QuestBoard::clearDefeatedMonsters();
+    RumorManager::clearDefeatedMonsters();
+    eventQuestServices().countDefeatedMonster(20, 5);
+    EXPECT_TRUE(QuestBoard::defeatedMonsters().empty()) << "the neutral services count nothing";
+    EXPECT_TRUE(RumorManager::defeatedMonsters().empty());
+    {
+        const ScopedEventQuestServices installed(&questEventServices());
+        eventQuestServices().countDefeatedMonster(20, 5);
+        eventQuestServices().countDefeatedMonster(-1, 70);
+        eventQuestServices().countDefeatedMonster(21, 5);
+    }
+    EXPECT_EQ(QuestBoard::defeatedMonsters(), (std::vector<std::int32_t>{5, 70, 5}));
+    EXPECT_EQ(RumorManager::defeatedMonsters(), (std::vector<Pair>{{20, 5}, {-1, 70}, {21, 5}}));
+    QuestBoard::clearDefeatedMonsters();
+    RumorManager::clearDefeatedMonsters();
+    EXPECT_TRUE(QuestBoard::defeatedMonsters().empty());
+    EXPECT_TRUE(RumorManager::defeatedMonsters().empty());
 }
 
 TEST(QuestEventServices, AQuestIsNamedByItsRecordAndTheNeutralServicesNameNone) {

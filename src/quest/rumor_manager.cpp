@@ -1,5 +1,5 @@
 // The rumors' counted day-change updates, the per-map gathering bonus, the maps rumors point
-// at and the taken item rumours' counts.
+// at, the taken item rumours' counts and the defeated monsters.
 #include "quest/rumor_manager.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@ struct TakenItemRumor {
 };
 std::vector<TakenItemRumor> g_takenItemRumors;
 std::int32_t g_gatheredItemCalls = 0;
+std::vector<std::pair<std::int32_t, std::int32_t>> g_rumorDefeatedMonsters;
 }  // namespace
 
 void RumorManager::updateForNewDay() { ++g_rumorNewDayUpdates; }
@@ -75,3 +76,13 @@ void RumorManager::clearTakenItemRumors() {
     g_takenItemRumors.clear();
     g_gatheredItemCalls = 0;
 }
+
+void RumorManager::countDefeatedMonster(std::int32_t map, std::int32_t monsterRow) {
+    g_rumorDefeatedMonsters.emplace_back(map, monsterRow);
+}
+
+const std::vector<std::pair<std::int32_t, std::int32_t>>& RumorManager::defeatedMonsters() {
+    return g_rumorDefeatedMonsters;
+}
+
+void RumorManager::clearDefeatedMonsters() { g_rumorDefeatedMonsters.clear(); }

@@ -1,10 +1,13 @@
 // The rumors as the clock sees them: a day change on an odd day updates them for the new day
-// (expiry, reset, new offers), and the gathering points a map gains from taken rumors.
+// (expiry, reset, new offers), the gathering points a map gains from taken rumors, and the
+// items gathered and monsters defeated that the taken rumours count.
 // Provisional: the updates are counted; the rumors come later.
 // Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class RumorManager {
 public:
@@ -37,4 +40,11 @@ public:
     static std::int32_t takenItemRumorRemaining(std::int32_t map, std::int32_t item);
     // No taken item rumour, no call counted.
     static void clearTakenItemRumors();
+
+    // A monster defeated in a battle over the map, for the map's monster rumours. Provisional:
+    // the (map, monster row) pairs are recorded in order; the rumours come with the rumours.
+    static void countDefeatedMonster(std::int32_t map, std::int32_t monsterRow);
+    static const std::vector<std::pair<std::int32_t, std::int32_t>>& defeatedMonsters();
+    // Forgets them (tests).
+    static void clearDefeatedMonsters();
 };

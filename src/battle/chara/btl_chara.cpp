@@ -13,9 +13,9 @@
 #include "battle/damage/event_exec_btl_chara.h"
 #include "camera/effect/effect_manager.h"
 #include "event/chara/chara.h"
-#include "field/world/field_trace.h"
 #include "event/chara/chara_data_table.h"
 #include "event/chara/chara_services.h"
+#include "field/world/field_trace.h"
 #include "scene/manager/scene_manager.h"
 
 namespace btl_chara_detail {
@@ -27,6 +27,11 @@ constexpr float kColourResetTime = 0.5f;
 constexpr std::int32_t kSleepStatus = 17;
 constexpr std::int32_t kNodeCount = 3;
 constexpr Vector4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Vector4 kClearWhite{1.0f, 1.0f, 1.0f, 0.0f};
+// The monster that stays in sight as the third character when it falls.
+constexpr std::int32_t kDemonLordKind = 70;
+// The manager's target type of the monsters.
+constexpr std::int32_t kMonsterTargets = 7;
 
 // Idle motions.
 constexpr std::int32_t kMotionStand = 0;
@@ -100,14 +105,37 @@ void BtlChara::createEventReceivers() {
 
 // ---- Death and revival ----------------------------------------------------------------------
 
-void BtlChara::die(bool /*fade*/) {
-    stateFlags[kBtlFlagAlive] = 0;
-    if (BtlTimeline* timeline = m_battle->parts().timeline) timeline->remove(this);
+void BtlChara::die(bool fade) {
+    BtlContext& battle = *m_battle;
+    statuses.clear();
+    clearActionQueue();
+    setParam(kStun, getParam(kMaxStun));
+    stunTimer = 0;
+    BtlTimeline* timeline = battle.parts().timeline;
+    if (timeline != nullptr) timeline->showGaugeRatio(1.0f);
+    clearActionQueue();
+    if (getKind() == kBtlCharaParty) forgetChoice();
+    if (timeline != nullptr) timeline->remove(this);
+    BtlBoss* boss = battle.parts().boss;
+    if (stateFlags[kBtlFlagGone]) {
+        battle.onExit(*this);
+    } else if (kindId == btl_chara_detail::kDemonLordKind) {
+        if (BtlCharaMgr* charas = manager()) charas->third = this;
+        setVisible(true);
+    } else if (fade) {
+        if (sceneChara != nullptr) sceneChara->fadeColor(btl_chara_detail::kClearWhite, 0.0f, 0);
+        setVisible(false);
+    } else if (boss != nullptr && boss->isBoss(m_charaNo)) {
+        if (BtlFieldActMgr* fieldActs = battle.parts().fieldActs) fieldActs->report(this);
+        if (BtlCharaMgr* charas = manager()) charas->killAll(btl_chara_detail::kMonsterTargets);
+    } else {
+        battle.onDeath(*this);
+    }
 }
 
 void BtlChara::revive() {
-    stateFlags[kBtlFlagAlive] = 1;
     if (BtlTimeline* timeline = m_battle->parts().timeline) timeline->readmit(this);
+    m_battle->onRevive(*this);
 }
 
 // ---- Placing --------------------------------------------------------------------------------

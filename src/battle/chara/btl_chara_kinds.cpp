@@ -1,18 +1,42 @@
-// The least party member and monster, the effect characters and the launched weapons.
+// The least party member and monster with their guts, life points and death and revival
+// additions, the effect characters and the launched weapons.
 #include "battle/chara/btl_chara_kinds.h"
 
 #include <algorithm>
 
+#include "app/memory/random.h"
 #include "battle/btl_context.h"
+#include "battle/chara/btl_chara_mgr.h"
 #include "data/party/monster_data.h"
 #include "data/party/party_member.h"
 #include "data/party/party_services.h"
+#include "event/services/event_area_services.h"
+#include "save/achievement/achievement_manager.h"
+#include "save/state/user_data_knowledge.h"
 
 namespace btl_chara_kinds_detail {
 
 constexpr std::int32_t kPartyCap = 999;
 // The record's parameter of its stun gauge (final stat 8).
 constexpr std::int32_t kRecordStun = 81;
+
+// The guts rule.
+constexpr std::int32_t ACT_ADD_ALWAYS_GUTS = 215;
+constexpr std::int32_t kStatusGuts = 4;
+constexpr std::int32_t kGutsCap = 75;
+// A defeated monster's knowledge level.
+constexpr std::int32_t kDefeatedKnowledge = 10;
+
+// The party member of the player character; null when it is not in the battle.
+BtlChara* playerCharacter(const BtlCharaMgr* charas) {
+    if (charas == nullptr) return nullptr;
+    const std::int32_t player = vantor::partySaveServices().playerCharaId();
+    for (std::size_t i = 0; i < charas->count(); ++i) {
+        BtlChara* chara = charas->at(i);
+        if (chara->getKind() == kBtlCharaParty && chara->kindId == player) return chara;
+    }
+    return nullptr;
+}
 
 }  // namespace btl_chara_kinds_detail
 
@@ -60,6 +84,40 @@ std::int32_t BtlCharaParty::getSkillId(std::int32_t) const { return -1; }
 std::int32_t BtlCharaParty::getSkillCount() const { return 0; }
 std::int32_t BtlCharaParty::findSkillColumn(std::int32_t) const { return -1; }
 
+void BtlCharaParty::addLp(std::int32_t amount) {
+    const std::int64_t lp = std::int64_t{getParam(kLp)} + amount;
+    setParam(kLp, static_cast<std::int32_t>(
+                      std::clamp<std::int64_t>(lp, 0, std::max(getParam(kMaxLp), 0))));
+    recalcParams();
+}
+
+bool BtlCharaParty::tryGuts() {
+    namespace d = btl_chara_kinds_detail;
+    if (getParam(kHp) > 0 || stateFlags[kBtlFlagGutsUsed]) return false;
+    std::int64_t a = getParam(kGuts);
+    if (hasAct(d::ACT_ADD_ALWAYS_GUTS)) a += actValue(d::ACT_ADD_ALWAYS_GUTS, 0);
+    std::int32_t c = static_cast<std::int32_t>(std::min<std::int64_t>(a, d::kGutsCap));
+    if (hasStatusKind(d::kStatusGuts)) {
+        if (!removeStatus(d::kStatusGuts)) removeFieldStatus(d::kStatusGuts);
+        c = 100;
+    }
+    if (counters[kBtlCountGutsOverride] > 0 || counters[kBtlCountGutsOverride2] > 0) c = 100;
+    if (!vantor::chancePercent(c)) return false;
+    stateFlags[kBtlFlagGutsUsed] = 1;
+    setParam(kHp, 1);
+    return true;
+}
+
+void BtlCharaParty::die(bool fade) {
+    m_battle->onPartyDeath(*this);
+    BtlChara::die(fade);
+}
+
+void BtlCharaParty::revive() {
+    m_battle->onPartyRevive(*this);
+    BtlChara::revive();
+}
+
 bool BtlCharaParty::placeInScene() {
     const bool ready = BtlChara::placeInScene();
     if (ready && !m_homed) {
@@ -99,6 +157,21 @@ void BtlCharaMonster::setupFromData() {
     setParam(kHp, hp);
     setParam(kStun, stun);
     recalcParams();
+}
+
+void BtlCharaMonster::die(bool fade) {
+    namespace d = btl_chara_kinds_detail;
+    if (!stateFlags[kBtlFlagGone]) {
+        BtlContext& battle = *m_battle;
+        setMonsterKnowledge(kindId, d::kDefeatedKnowledge, true);
+        eventQuestServices().countDefeatedMonster(eventFieldServices().currentFieldMapId(), kindId);
+        AchievementEvent event;
+        event.setMonsterDefeated(kindId, getRace(), battle.values().specialEncounter ? 1 : 0);
+        AchievementManager::instance().dispatchEvent(event);
+        if (BtlTreasure* treasure = battle.parts().treasure)
+            treasure->recordDefeat(this, d::playerCharacter(manager()));
+    }
+    BtlChara::die(fade);
 }
 
 std::int32_t BtlCharaMonster::getSkillId(std::int32_t) const { return -1; }

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/chara/btl_chara.h"
 #include "battle/btl_least_parts.h"
+#include "battle/chara/btl_chara.h"
 
 class BtlCharaParty : public BtlChara {
 public:
@@ -25,7 +25,17 @@ public:
     std::int32_t getSkillCount() const override;
     std::int32_t findSkillColumn(std::int32_t skillId) const override;
     bool placeInScene() override;
-    void forgetChoice() override { counters[kBtlCountCommandKind] = -1; choice = -1; }
+    void forgetChoice() override {
+        counters[kBtlCountCommandKind] = -1;
+        choice = -1;
+    }
+    // Life points within 0..maximum, then the recalculation (the life-point state follows).
+    void addLp(std::int32_t amount) override;
+    // Surviving a lethal hit with 1 hit point, once until the next healing.
+    bool tryGuts() override;
+    // The battle told of a party member's death or revival first.
+    void die(bool fade) override;
+    void revive() override;
     std::int32_t rememberedChoice() const override { return choice; }
     // The remembered command choice (-1 none).
     std::int32_t choice = -1;
@@ -47,6 +57,9 @@ public:
     bool isStrong() const override;
     std::int32_t getLevelRow() const override { return dataRow; }
     bool placeInScene() override;
+    // Unless gone: the monster known, counted by the quests and rumours of the current field
+    // map, the achievement told and the defeat recorded; then the base.
+    void die(bool fade) override;
     std::int32_t dataRow = 0;
     BtlThink decision;
 

@@ -27,9 +27,6 @@ constexpr std::int32_t ACT_BAD_BLIND = 37;
 constexpr std::int32_t ACT_BAD_WEAKNESS = 39;
 constexpr std::int32_t ACT_BAD_ANTIHEAL = 40;
 constexpr std::int32_t ACT_BAD_SEAL = 41;
-constexpr std::int32_t ACT_PLUS_ATK = 55;
-constexpr std::int32_t ACT_PLUS_DEF = 56;
-constexpr std::int32_t ACT_PLUS_SPD = 57;
 constexpr std::int32_t ACT_ASSIST_GUARD = 80;
 constexpr std::int32_t ACT_PERCENT_DEATH = 100;
 constexpr std::int32_t ACT_PASSIVE_BURST_BONUS = 132;
@@ -50,8 +47,6 @@ constexpr std::int32_t ACT_PASSIVE_ADD_TURN_PROPOTION_POWER = 160;
 constexpr std::int32_t ACT_PASSIVE_ADD_TURN_ANTI_PROPOTION_POWER = 161;
 constexpr std::int32_t ACT_PASSIVE_PINCH_HITTER_PARTY = 184;
 constexpr std::int32_t ACT_PASSIVE_CRITICAL = 247;
-constexpr std::int32_t ACT_REACTIVE_CUREHEAL = 283;
-constexpr std::int32_t ACT_REACTIVE_CUREPLUS = 284;
 constexpr std::int32_t ACT_PASSIVE_TIME_GROW = 291;
 constexpr std::int32_t ACT_RESIST_SICKNESS = 295;
 constexpr std::int32_t ACT_BAD_SICKNESS = 310;
@@ -387,16 +382,4 @@ bool BtlChara::inPinch() const {
     return maxHp > 0 && std::int64_t{getParam(kHp)} * 100 / maxHp <= cparams::kPinchPercent;
 }
 
-void BtlChara::onStatusRemoved(std::int32_t /*kind*/) {
-    if (hasAct(cparams::ACT_REACTIVE_CUREHEAL)) {
-        const std::int64_t healed =
-            std::int64_t{getParam(kHp)} + actValue(cparams::ACT_REACTIVE_CUREHEAL, 0);
-        setParam(kHp, cparams::saturate(std::min<std::int64_t>(healed, getParam(kMaxHp))));
-    }
-    if (hasAct(cparams::ACT_REACTIVE_CUREPLUS)) {
-        const std::int32_t value = actValue(cparams::ACT_REACTIVE_CUREPLUS, 0);
-        for (std::int32_t kind :
-             {cparams::ACT_PLUS_ATK, cparams::ACT_PLUS_DEF, cparams::ACT_PLUS_SPD})
-            addStatus(kind, value, 0, 0);
-    }
-}
+void BtlChara::onStatusRemoved(std::int32_t /*kind*/) { runCureReactions(); }

@@ -137,6 +137,9 @@ public:
     // delta to their remaining count (the field passes minus the stack count).
     virtual void countGatheredItem(std::int32_t /*map*/, std::int32_t /*item*/,
                                    std::int32_t /*delta*/) {}
+    // A monster defeated in a battle over the field map: the slaying quests and the map's
+    // monster rumours count it.
+    virtual void countDefeatedMonster(std::int32_t /*map*/, std::int32_t /*monsterRow*/) {}
 };
 
 // ---- Shops -------------------------------------------------------------------------------------
