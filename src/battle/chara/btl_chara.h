@@ -220,6 +220,13 @@ public:
     virtual void collectAttackAttributes(std::vector<std::int32_t>& /*list*/) const {}
     virtual std::int32_t findSkillColumn(std::int32_t /*skillId*/) const { return -1; }
     virtual std::int32_t getRace() const { return -1; }
+    // What the damage computation asks beyond the tables it has: the formation row (0 front,
+    // 1 back, -1 none), the monster size class, the critical bonus against a race and the
+    // damage over time taken per turn. Neutral here.
+    virtual std::int32_t formationRow() const { return -1; }
+    virtual std::int32_t sizeClass() const { return 0; }
+    virtual std::int32_t raceBonus(std::int32_t /*race*/) const { return 0; }
+    virtual std::int32_t damageOverTimePerTurn() const { return 0; }
     // The base of a death (the kinds add theirs first): statuses and queue emptied, the gauge
     // refilled, off the timeline, then gone, the third character, faded, a boss's fall or the
     // battle told.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/modes/core/event_exec.h"
@@ -74,6 +75,8 @@ public:
     // becomes the actor, the first monster the target.
     void createParticipants(const std::vector<BtlPartyEntry>& party,
                             const std::vector<BtlMonsterEntry>& monsters);
+    // A character made elsewhere (tests), numbered and owned like the others.
+    std::int32_t adopt(std::unique_ptr<BtlChara> chara) { return add(std::move(chara)); }
     bool setupFinished() const { return m_setupFinished; }
 
     // ---- Lookup -------------------------------------------------------------------------------

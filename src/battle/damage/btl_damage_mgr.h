@@ -49,6 +49,8 @@ struct BtlHitWork {
     bool aliveBefore = true;
     // The target's defence attributes.
     std::vector<std::int32_t> defence;
+    // The stun-gauge damage handed to the target after its entries; -1 none.
+    std::int32_t stunDamage = -1;
 };
 
 // The values an entry's handler works with.
