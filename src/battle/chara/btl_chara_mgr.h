@@ -75,8 +75,6 @@ public:
     // becomes the actor, the first monster the target.
     void createParticipants(const std::vector<BtlPartyEntry>& party,
                             const std::vector<BtlMonsterEntry>& monsters);
-    // A character made elsewhere (tests), numbered and owned like the others.
-    std::int32_t adopt(std::unique_ptr<BtlChara> chara) { return add(std::move(chara)); }
     bool setupFinished() const { return m_setupFinished; }
 
     // ---- Lookup -------------------------------------------------------------------------------

@@ -398,11 +398,15 @@ TEST(DamageAfterTarget, ABreakAndAWeakHitDispatchTheirEvents) {
         row.setup(s);
         manager.clearEvents();
         s.a.hit(0, 0, 100);
-        EXPECT_EQ(manager.dispatchedCount(), static_cast<std::int32_t>(row.kinds.size()))
+        // A hit-point loss shows itself with a damage event (kind 8) before the hit's own.
+        const bool damaged = std::string(row.what) != "no damage taken";
+        EXPECT_EQ(manager.dispatchedCount(),
+                  static_cast<std::int32_t>(row.kinds.size()) + (damaged ? 1 : 0))
             << row.what;
-        if (!row.kinds.empty()) {
-            EXPECT_EQ(manager.lastEvent().kind, row.kinds.back()) << row.what;
-        }
+        EXPECT_EQ(manager.lastEvent().kind,
+                  !row.kinds.empty() ? row.kinds.back()
+                                     : (damaged ? AchievementEvent::kDamage : -1))
+            << row.what;
     }
 }
 

@@ -930,8 +930,12 @@ TEST_F(GameModeBattleTest, ARequestedBattleRunsFromItsOpeningToItsEndAndTheReque
             EXPECT_FLOAT_EQ(framework.maxFrameTime, 1.0f);
         }
         if (c.endRequested) battleEndRequested = true;
-        if (c.decide) pressKey(kDecideKey);
-        for (int i = 0; i < 20 && battleRuns(); ++i) runFrame();
+        // Decide presses attack until every monster has fallen; the outcome then ends it.
+        for (int i = 0; i < (c.decide ? 4000 : 20) && battleRuns(); ++i) {
+            if (c.decide && i % 2 == 0) pressKey(kDecideKey);
+            if (c.decide && i % 2 == 1) releaseKey(kDecideKey);
+            runFrame();
+        }
         if (c.decide) releaseKey(kDecideKey);
         EXPECT_FALSE(battleRuns());
         EXPECT_EQ(states, flow);
