@@ -300,7 +300,8 @@ void BtlDamageMgr::afterTarget(BtlChara* attacker, BtlChara* target, BtlHitRecor
                     values->lastKnockOutAttackerId = attacker->id;
             }
         }
-        target->die(true);
+        // Without the fade: the battle's own death handling (or a boss's fall) takes it.
+        target->die(false);
     }
 
     if (marks.cardReduce > 0) {

@@ -109,7 +109,7 @@ void btlDirectEffect(BtlDamageMgr& m, BtlEntryContext& ctx) {
             if (attacker == nullptr || !attacker->alive()) return;
             attacker->knockOut();
             attacker->updateAliveFlag();
-            attacker->die(true);
+            attacker->die(false);
             m.notify(51, target);
             return;
         case bdx::ACT_COPY_EFFECT:

@@ -419,6 +419,9 @@ BtlFieldLinks GameModeBattle::fieldLinks() const {
 
 namespace {
 
+constexpr Vector4 kMonsterFadeColour{1.0f, 1.0f, 1.0f, 0.0f};
+constexpr float kMonsterFadeTime = 0.5f;
+
 const char* const kDamageLetterTextures[] = {
     "ui/z64_battle_damagelette01.v9t",
     "ui/z64_battle_damagelette02.v9t",
@@ -549,6 +552,9 @@ void GameModeBattle::onExit(BtlChara& chara) {
 
 void GameModeBattle::onDeath(BtlChara& chara) {
     fieldTrace("battle death " + std::to_string(chara.id));
+    // A fallen monster fades out; showing the characters again leaves it hidden.
+    if (chara.getKind() == kBtlCharaMonster && chara.sceneChara != nullptr)
+        chara.sceneChara->fadeColor(kMonsterFadeColour, kMonsterFadeTime, 0);
 }
 
 void GameModeBattle::onPartyDeath(BtlChara& chara) {
