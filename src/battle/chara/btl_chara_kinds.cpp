@@ -59,13 +59,10 @@ void BtlCharaParty::setupFromData() {
     base(kMp, record->params[1]);
     base(kLp, record->params[2]);
     base(kStun, record->params[btl_chara_kinds_detail::kRecordStun]);
-    base(kMaxStun, record->params[btl_chara_kinds_detail::kRecordStun]);
-    base(kMaxHp, record->params[vantor::partyFinalParam(0)]);
-    base(kMaxMp, record->params[vantor::partyFinalParam(1)]);
-    base(kMaxLp, record->params[vantor::partyFinalParam(2)]);
-    base(kAttack, record->params[vantor::partyFinalParam(3)]);
-    base(kDefence, record->params[vantor::partyFinalParam(4)]);
-    base(kSpeed, record->params[vantor::partyFinalParam(5)]);
+    // Entries 5..39 from the record's final block: maxima, attack, defence, speed, the damage
+    // range and the rest.
+    for (std::int32_t j = kMaxHp; j < kBase; ++j)
+        base(j, record->params[vantor::partyFinalParam(0) - kMaxHp + j]);
     setParam(kHp, std::max(1, getBaseParam(kHp)));
     setParam(kMp, getBaseParam(kMp));
     setParam(kLp, getBaseParam(kLp));

@@ -3,8 +3,8 @@
 //
 // Provisional: the least party member and monster, until they land in full. Both are combatants
 // and go to their homes the first time their scene character is ready; a party member's base
-// values are its record's level, hit, magic and life points, their maxima, attack, defence, speed
-// and stun gauge as they stand (capped at 999); a monster's those of its level row 0 without
+// values are its record's level, hit, magic and life points, stun gauge and its final block
+// (maxima, attack, defence, speed, damage range and the rest) as they stand (capped at 999); a monster's those of its level row 0 without
 // strength or difficulty scaling, with its actions per turn, and its name is the monster table's.
 // The effect characters and weapons are plain battle characters of their kind. Game thread only.
 #pragma once
