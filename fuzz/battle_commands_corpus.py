@@ -9,7 +9,7 @@ import sys
 RESULT, PARTY, SCRIPTED, STARTED = 1, 2, 4, 8
 NO_ROW = 0xFF
 # Record kinds (top three bits of the record byte).
-FOLDED, MODE_CODE, FAMILY, RAW, CONTROL = 0, 1, 2, 3, 7
+FOLDED, MODE_CODE, FAMILY, RAW, FAMILY_FOLDED, CONTROL = 0, 1, 2, 3, 6, 7
 # Control records: the handshake values, fast-forward, the scene's release.
 PHASE = {-1: 0, 0: 1, 1: 2, 3: 3, 4: 4, 7: 5}
 FAST_FORWARD, RELEASE = 6, 7
@@ -115,6 +115,40 @@ def drawn():
     return out
 
 
+def chara_commands():
+    out = header(RESULT | PARTY | STARTED, 0)
+    for words in (
+            [0x78000008, ACTOR, 0, 0, TARGET], [0x78000008, TARGET, 1, 3, ACTOR],
+            [0x73000001, ACTOR, 0, 0, 0, 100], [0x73000001, ACTOR, 1], [0x73000001, ACTOR],
+            [0x70000004, ACTOR], [0x73000001, ACTOR, 2], [0x70000004, ACTOR],
+            [0x73000002, ACTOR, 1, 150], [0x73000004, ACTOR, 1, TARGET, 0, 10, 0, 20],
+            [0x73000017, ACTOR, 0, 90, 0], [0x7300001A, ACTOR, 0, 90, 0, 50, 1],
+            [0x73000048, TARGET, 5], [0x73000050, ACTOR, 3, 1], [0x73000050, ACTOR, 99, 1],
+            [0x73000051, TARGET], [0x73000069, ACTOR], [0x73000079, ACTOR, 4, 5],
+            [0x7300004A, ACTOR, 300, 0, 5], [0x7300004A, ACTOR, 300, 1, 60],
+            [0x7300004D, ACTOR, 301, 0, 59, 1], [0x7300004D, ACTOR, 301, 1, -2],
+            [0x73000001, LAUNCHER, 4, 1, 2, 50], [0x7300004B, LAUNCHER],
+            [0x73000029, ACTOR, -1, 0, 0, 0], [0x73000029, ACTOR], [0x73000027, ACTOR, 3],
+            [0x7300002C, ACTOR, -1, 30], [0x73000071, ACTOR, 2], [0x73000049, ACTOR, -1, 0],
+            [0x73000049, ACTOR, 0, 5], [0x76000002, 1, 0], [0x76000004], [0x76000005, 1],
+            [0x76000006, ACTOR], [0x76000006, SLOT0], [0x76000007, TARGET], [0x76000007, 9999],
+            [0x76000008], [0x76000014], [0x7300004C, ACTOR], [0x76000008], [0x76000014]):
+        out += rec(words)
+    return out
+
+
+def chara_drawn():
+    rng = random.Random(2119)
+    out = header(PARTY | STARTED, 0)
+    for _ in range(40):
+        words = [rng.getrandbits(32) for _ in range(rng.randrange(2, 7))]
+        # Small arguments, as the scripts give them.
+        for i in range(2, len(words)):
+            words[i] = rng.randrange(-3, 100)
+        out += rec(words, rng.choice([FAMILY, FAMILY_FOLDED, FAMILY_FOLDED]))
+    return out
+
+
 FILES = {
     "empty": b"",
     "header_only": header(RESULT | PARTY | STARTED, 0),
@@ -127,6 +161,8 @@ FILES = {
     "overlay_and_fast_forward": overlay(),
     "short_words": short_words(),
     "drawn_codes": drawn(),
+    "chara_commands": chara_commands(),
+    "chara_drawn": chara_drawn(),
 }
 
 if __name__ == "__main__":

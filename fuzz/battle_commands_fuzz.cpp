@@ -5,20 +5,29 @@
 // field and the participants of an encounter row), with or without a result record, party members
 // added by hand, a scripted start and a completed start. Between lists the input may set the
 // script handshake to the values the waits test, toggle fast-forward or release the scene once.
+// Each list also goes to the character manager itself: its dispatch (on a copy), every
+// character's receiver (accept, then execute and the finished test on the first that accepts) and
+// its value queries.
 //
 // Properties: a translation keeps the length and word 0 and turns only actor words, each into
 // the characters' own translation of it (a live battle id or -1); the waits the mode answers
 // itself give what the handshake says; the result query reads the record or -1; a released scene
 // holds no camera, field, scene effects or characters; the battle pops with its group and gives
 // back every byte of the engine's default heap, and a completed start leaves the handshake at -1.
+// The manager's dispatch puts a named character's number into word 1 (the actor's for
+// 0x78000008, whose word 4 of 10001 becomes the target's id); a receiver accepts only the codes
+// it executes, addressed to its active character's number, and executes nothing else; the value
+// queries of the 0x76 group answer what the lookups give.
 //
 // Input: a flag byte (bit 0 a result record, bit 1 party members 0 and 2 in slots 0 and 1, bit 2
 // a scripted battle, bit 3 the start completed), an encounter row byte (255 none), then records
 // of one byte (low five bits: the word count; top three bits: 0 and 4 word 0 from the mode's
 // codes with the other words folded onto actor ids, 1 and 5 the mode's codes with the words as
-// they come, 2 and 6 a code of the 0x72..0x76 families, 3 word 0 as it comes, 7 a control record
+// they come, 2 a code of the 0x72..0x76 and 0x78 families, 6 the same with word 1 folded onto the
+// actor ids and the characters' numbers, 3 word 0 as it comes, 7 a control record
 // without words: its count 0..5 a handshake value, 6 fast-forward, 7 the scene's release) and
 // that many little-endian 32-bit words (a cut-off record is dropped). At most 64 records run.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,11 +37,13 @@
 #include "app/framework/active_object_registry.h"
 #include "app/framework/battle_return.h"
 #include "app/modes/core/event_query_result.h"
+#include "event/chara/chara.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
 #include "battle/btl_globals.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/damage/event_exec_btl_chara.h"
 #include "battle/damage/encounter.h"
 #include "battle/modes/game_mode_battle.h"
 #include "field/data/fm_data_infomation.h"
@@ -65,7 +76,8 @@ constexpr std::int32_t kModeCodes[] = {
 constexpr std::int32_t kOverlayCodes[] = {
     ECT_CONTRAST_SET,        ECT_CONTRAST_UNSET,         ECT_CONTRAST_WAIT,   ECT_CONTRAST_SET_MIX,
     ECT_EVENT_CONTRAST_WAIT, ECT_EVENT_CONTRAST_SET_MIX, kContrastQueryExists};
-constexpr std::int32_t kFamilies[] = {0x72000000, 0x73000000, 0x74000000, 0x75000000, 0x76000000};
+constexpr std::int32_t kFamilies[] = {0x72000000, 0x73000000, 0x74000000,
+                                      0x75000000, 0x76000000, 0x78000000};
 // Handshake values: none, the opening, and those the waits test.
 constexpr std::int32_t kPhases[] = {-1, 0, 1, 3, 4, 7};
 // Words an actor word is folded onto, besides the characters' own numbers.
@@ -129,6 +141,106 @@ void foldActorWords(EventCommand& cmd, const BtlCharaMgr& charas) {
     std::vector<std::int32_t> targets(std::begin(kActorWords), std::end(kActorWords));
     for (std::size_t i = 0; i < charas.count(); ++i) targets.push_back(charas.at(i)->charaNo());
     for (std::size_t i = 1; i < cmd.size(); ++i) cmd[i] = targets[pick(cmd[i], targets.size())];
+}
+
+// Word 1 alone onto the actor ids and the characters' numbers.
+void foldWord1(EventCommand& cmd, const BtlCharaMgr& charas) {
+    if (cmd.size() < 2) return;
+    EventCommand head(cmd.begin(), cmd.begin() + 2);
+    foldActorWords(head, charas);
+    cmd[1] = head[1];
+}
+
+bool listedChara(const BtlCharaMgr& charas, const BtlChara* chara) {
+    return chara != nullptr && charas.findById(chara->id) == chara;
+}
+
+// The manager's dispatch on a copy: the word it names its character by.
+void checkDispatch(BtlCharaMgr& charas, const EventCommand& cmd) {
+    if (cmd.empty()) return;
+    EventCommand copy = cmd;
+    std::int32_t word1 = cmd.size() > 1 ? cmd[1] : 0;
+    std::int32_t word4 = cmd.size() > 4 ? cmd[4] : 0;
+    if (cmd[0] == EventExecBtlChara::kHitRecordCommand) {
+        if (word1 == BtlCharaMgr::kActorId && listedChara(charas, charas.actor))
+            word1 = charas.actor->charaNo();
+        if (word4 == BtlCharaMgr::kTargetId && listedChara(charas, charas.target))
+            word4 = charas.target->id;
+    } else if (cmd.size() > 1 && (cmd[0] == 0x70000003 || cmd[0] == 0x70000004 ||
+                                  (cmd[0] >= 0x73000000 && cmd[0] <= 0x73000092))) {
+        if (const BtlChara* named = charas.resolveSpecialId(word1)) word1 = named->charaNo();
+    }
+    (void)charas.dispatchEventCommand(copy);
+    fuzzCheck(copy.size() == cmd.size() && copy[0] == cmd[0]);
+    if (cmd.size() > 1) fuzzCheck(copy[1] == word1);
+    if (cmd.size() > 4) fuzzCheck(copy[4] == word4);
+}
+
+// Every receiver's accept; the first that accepts executes and is asked whether it finished.
+void checkReceivers(BtlCharaMgr& charas, const EventCommand& cmd) {
+    const bool handled = !cmd.empty() && EventExecBtlChara::handles(cmd[0]);
+    for (std::size_t i = 0; i < charas.count(); ++i) {
+        BtlChara* chara = charas.at(i);
+        EventExecBtlChara* receiver = chara->eventReceivers[chara->useSecondReceiver ? 1 : 0];
+        if (receiver == nullptr) continue;
+        if (!receiver->accepts(cmd)) {
+            if (!handled) fuzzCheck(!receiver->execute(cmd));
+            continue;
+        }
+        fuzzCheck(handled && cmd[1] == chara->charaNo() && chara->getStateFlag(kBtlFlagActive));
+        fuzzCheck(receiver->execute(cmd));
+        (void)receiver->isFinished(kFrame, cmd);
+        (void)receiver->isIdle(cmd);
+        break;
+    }
+}
+
+// The manager's value queries against its lookups.
+void checkCharaQuery(BtlCharaMgr& charas, const EventCommand& cmd) {
+    EventQueryResult result;
+    const bool answered = charas.queryValue(cmd, &result);
+    fuzzCheck(!charas.queryValue(cmd, nullptr));
+    if (cmd.empty()) return;
+    const std::int32_t arg = cmd.size() > 1 ? cmd[1] : 0;
+    const bool acting = listedChara(charas, charas.actor);
+    switch (cmd[0]) {
+        case 0x76000002: {
+            const BtlChara* chara = charas.findById(cmd.size() > 2 ? cmd[2] : 0);
+            const bool model = chara != nullptr && chara->sceneChara != nullptr;
+            fuzzCheck(answered == model && (!model || result.object == chara->sceneChara));
+            break;
+        }
+        case 0x76000004:
+            fuzzCheck(answered && result.list.size() == charas.count());
+            break;
+        case 0x76000005: {
+            const BtlChara* chara = charas.findById(arg);
+            fuzzCheck(answered && result.value() == (chara != nullptr ? chara->charaNo() : -1));
+            break;
+        }
+        case 0x76000006: {
+            const BtlChara* chara = charas.resolveSpecialId(arg);
+            fuzzCheck(answered && result.value() == (chara != nullptr ? chara->charaNo() : arg));
+            break;
+        }
+        case 0x76000007:
+            fuzzCheck(answered && result.value() == charas.idOf(arg));
+            break;
+        case 0x76000008:
+            fuzzCheck(answered == acting);
+            break;
+        case 0x76000014:
+            fuzzCheck(answered == acting);
+            if (acting) {
+                const BtlChara* facing =
+                    charas.actor->owner != nullptr ? charas.actor->owner : charas.actor;
+                const float heading = facing->getHeading();
+                fuzzCheck(std::isnan(heading) || result.position(0) == heading);
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void checkTranslation(const GameModeBattle& mode, BtlCharaMgr& charas, const EventCommand& cmd) {
@@ -261,6 +373,7 @@ void runBattle(const std::uint8_t* data, std::size_t size) {
                 if (kind == 0 || kind == 4) foldActorWords(cmd, charas);
             } else if (kind == 2 || kind == 6) {
                 cmd[0] = kFamilies[pick(cmd[0] >> 8, std::size(kFamilies))] | (cmd[0] & 0x7f);
+                if (kind == 6) foldWord1(cmd, charas);
             }
         }
 
@@ -270,6 +383,11 @@ void runBattle(const std::uint8_t* data, std::size_t size) {
         (void)mode->continueCommand(kFrame, cmd);
         checkWait(*mode, cmd);
         checkQuery(*mode, result, cmd);
+        if (!mode->sceneReleased()) {
+            checkDispatch(charas, cmd);
+            checkReceivers(charas, cmd);
+            checkCharaQuery(charas, cmd);
+        }
         if (mode->sceneReleased()) {
             fuzzCheck(mode->camera() == nullptr && mode->field() == nullptr);
             fuzzCheck(mode->sceneEffects() == nullptr && charas.count() == 0);

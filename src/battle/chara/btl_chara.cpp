@@ -370,19 +370,21 @@ bool BtlChara::isWaitOver(std::int32_t id, std::int32_t value) const {
 
 // ---- Auxiliary characters -------------------------------------------------------------------
 
-std::int32_t BtlChara::launchEffect(std::int32_t charaNo, const Vector4& position) {
+std::int32_t BtlChara::launchEffect(std::int32_t charaNo, const Vector4& position,
+                                   bool takeRotation) {
     BtlCharaMgr* charas = manager();
     if (charas == nullptr) return -1;
     const std::int32_t effectId = charas->createEffect(charaNo, position);
     BtlChara* effect = effectId >= 0 ? charas->findById(effectId) : nullptr;
     if (effect == nullptr) return -1;
-    effect->takeLaunchRotation(*this);
+    if (takeRotation) effect->takeLaunchRotation(*this);
     effect->owner = this;
     children.push_back(effect);
     return effectId;
 }
 
-std::int32_t BtlChara::launchRemoteWeapon(std::int32_t charaNo, const Vector4& position) {
+std::int32_t BtlChara::launchRemoteWeapon(std::int32_t charaNo, const Vector4& position,
+                                         bool takeRotation) {
     BtlCharaMgr* charas = manager();
     if (charas == nullptr) return -1;
     const std::int32_t weaponId = charas->createRemoteWeapon(charaNo, position, hitRecord);
@@ -391,7 +393,7 @@ std::int32_t BtlChara::launchRemoteWeapon(std::int32_t charaNo, const Vector4& p
     // The weapon's script holds the hit markers: the launcher's action counts one hit.
     hitRecord.hitsDeclared = 1;
     // The weapon took over the action when it was made.
-    weapon->takeLaunchRotation(*this);
+    if (takeRotation) weapon->takeLaunchRotation(*this);
     weapon->owner = this;
     children.push_back(weapon);
     return weaponId;

@@ -395,11 +395,14 @@ public:
     void runSlotSequence();
     // The battle's own script first (tryEventScript), else the path rules (startSkillScript).
     bool startActionScript(std::int32_t scriptArg, std::int32_t value, const char* name);
-    // Auxiliary characters made at position, owned by this one, with its rotation; their ids or
-    // -1 (nothing else happens then). A weapon takes over the action of this one's hit record
-    // with one hit, and this one's record counts one hit for the weapon's script.
-    std::int32_t launchEffect(std::int32_t charaNo, const Vector4& position);
-    std::int32_t launchRemoteWeapon(std::int32_t charaNo, const Vector4& position);
+    // Auxiliary characters made at position, owned by this one, with its rotation unless
+    // takeRotation is false; their ids or -1 (nothing else happens then). A weapon takes over the
+    // action of this one's hit record with one hit, and this one's record counts one hit for the
+    // weapon's script.
+    std::int32_t launchEffect(std::int32_t charaNo, const Vector4& position,
+                              bool takeRotation = true);
+    std::int32_t launchRemoteWeapon(std::int32_t charaNo, const Vector4& position,
+                                    bool takeRotation = true);
     // A party member forgets its remembered command choice.
     virtual void forgetChoice() {}
     virtual std::int32_t rememberedChoice() const { return -1; }
@@ -457,6 +460,9 @@ public:
     // The scene character's idle flag: set after the standing and the down motion only.
     bool idleFlag = false;
     std::int32_t endBattleWorkCalls = 0;
+    // The stance value and the display flags (bit n flag n) the event commands set.
+    std::int32_t stance = 0;
+    std::uint32_t displayFlags = 0;
 
 protected:
     BtlContext* m_battle;

@@ -471,21 +471,6 @@ bool BtlCharaMgr::dispatchContinue(float dt, const EventCommand& command) {
     return dispatchTo(copy, &dt);
 }
 
-bool BtlCharaMgr::queryWait(const EventCommand& command, bool& done) {
-    for (const std::unique_ptr<BtlChara>& chara : m_charas) {
-        EventExec* own = chara->eventReceivers[chara->useSecondReceiver ? 1 : 0];
-        if (own != nullptr && own->queryWait(command, done)) return true;
-        EventExec* scene =
-            chara->sceneChara != nullptr ? chara->sceneChara->currentEventExec() : nullptr;
-        if (scene != nullptr && scene->queryWait(command, done)) return true;
-    }
-    return false;
-}
-
-bool BtlCharaMgr::queryValue(const EventCommand& /*command*/, EventQueryResult* /*result*/) {
-    return false;
-}
-
 void BtlCharaMgr::runQueue(float dt) {
     // A character's receivers run their queued commands; index-walked, as a command may remove
     // characters.

@@ -135,9 +135,12 @@ public:
     bool update(float dt);
     // Every character is asked; true when each is placed.
     bool allPlaced();
-    // The command to the character its special id names first (0x70000003, 0x70000004,
-    // 0x73000049: word 1 becomes its character number), else to every character in order:
-    // its active receiver, then its scene character's. True when one took it.
+    // The command to the character its special id names first (0x70000003, 0x70000004 and the
+    // character group 0x73000000..0x73000092: word 1 becomes its character number); 0x78000008 to
+    // the actor first (word 1 of 10000 its number, word 4 of 10001 the target's id); then to
+    // every character in order: its active receiver, then its scene character's. True when one
+    // took it. The waits name their character the same way; the 0x76 queries the manager answers
+    // itself, other queries go to every character's receivers.
     bool dispatchEventCommand(EventCommand& command);
     // The value into both event-wait flags of every active character's scene character.
     void notifyReceivers(std::int32_t value);

@@ -29,9 +29,12 @@ constexpr float kMarkerDrop = 0.3f;
 constexpr float kMarkerScale = 2.0f;
 constexpr float kMarkerSpeed = 1.5f;
 
-// The commands whose word 1 names a character by special id.
+constexpr std::int32_t kHitRecordCommand = 0x78000008;
+constexpr std::size_t kHitRecordTargetWord = 4;
+
+// The commands whose word 1 names a character by special id: the waits and the character group.
 bool namesCharaInWord1(std::int32_t code) {
-    return code == 0x70000003 || code == 0x70000004 || code == 0x73000049;
+    return code == 0x70000003 || code == 0x70000004 || (code >= 0x73000000 && code <= 0x73000092);
 }
 
 bool isActive(const BtlChara& chara) { return chara.getStateFlag(kBtlFlagActive); }
@@ -151,7 +154,17 @@ bool BtlCharaMgr::offerCommand(BtlChara& chara, const EventCommand& command, con
 }
 
 bool BtlCharaMgr::dispatchTo(EventCommand& command, const float* dt) {
-    if (command.size() >= 2 && namesCharaInWord1(command[0])) {
+    if (!command.empty() && command[0] == kHitRecordCommand) {
+        // The actor's number and the target's id stand in for their special ids; the actor is
+        // asked first.
+        if (command.size() > 1 && command[1] == kActorId && listed(actor))
+            command[1] = actor->charaNo();
+        if (command.size() > kHitRecordTargetWord && command[kHitRecordTargetWord] == kTargetId &&
+            listed(target)) {
+            command[kHitRecordTargetWord] = target->id;
+        }
+        if (listed(actor) && offerCommand(*actor, command, dt)) return true;
+    } else if (command.size() >= 2 && namesCharaInWord1(command[0])) {
         if (BtlChara* named = resolveSpecialId(command[1])) {
             command[1] = named->charaNo();
             if (offerCommand(*named, command, dt)) return true;

@@ -690,14 +690,38 @@ TEST_F(BtlCharaMgrEventTest, OffersTheNamedCharacterFirst) {
          true,
          10002,
          {"P0.r0:10002", "P0.s0:10002", "P1.r0:10002", "P1.s0:10002"}},
-        // Any other code goes in list order with word 1 as it is.
+        // Every character command names its character the same way.
         {0x73000010,
+         10001,
+         "P1.r0",
+         false,
+         true,
+         21,
+         {"M0.r0:21", "M0.s0:21", "P0.r0:21", "P0.s0:21", "P1.r0:21"}},
+        // Any other code goes in list order with word 1 as it is.
+        {0x72000010,
          10001,
          "P1.r0",
          false,
          true,
          10001,
          {"P0.r0:10001", "P0.s0:10001", "P1.r0:10001"}},
+        // The hit record: the actor's number for 10000, the actor first.
+        {0x78000008,
+         10000,
+         "P1.r0",
+         false,
+         true,
+         0,
+         {"P0.r0:0", "P0.s0:0", "P0.r0:0", "P0.s0:0", "P1.r0:0"}},
+        {0x78000008,
+         10001,
+         "",
+         false,
+         false,
+         10001,
+         {"P0.r0:10001", "P0.s0:10001", "P0.r0:10001", "P0.s0:10001", "P1.r0:10001",
+          "P1.s0:10001", "M0.r0:10001", "M0.s0:10001"}},
         {0x73000010,
          21,
          "",
@@ -731,11 +755,13 @@ TEST_F(BtlCharaMgrEventTest, TheBattleModesStartIsTheDispatchOnACopy) {
     EXPECT_FALSE(mgr->dispatchStart(named));
     EXPECT_EQ(named[1], 10001);
     EXPECT_EQ(log.front(), "M0.r0:21");
-    // The rest of the channel takes nothing yet.
-    bool done = true;
+    // Nobody takes it on the way on; the wait asks the named character's scene receiver, whose
+    // queue is empty.
+    bool done = false;
     EXPECT_FALSE(mgr->dispatchContinue(0.1f, named));
-    EXPECT_FALSE(mgr->queryWait(named, done));
+    EXPECT_TRUE(mgr->queryWait(named, done));
     EXPECT_TRUE(done);
+    EXPECT_EQ(named[1], 10001);
     EXPECT_FALSE(mgr->queryValue(named, nullptr));
 }
 

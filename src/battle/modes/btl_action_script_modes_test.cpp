@@ -19,6 +19,8 @@
 #include "battle/btl_globals.h"
 #include "battle/btl_presentation.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/damage/btl_damage_mgr.h"
+#include "battle/damage/event_exec_btl_chara.h"
 #include "battle/damage/encounter.h"
 #include "battle/modes/battle_mode_test_support.h"
 #include "battle/modes/game_mode_battle.h"
@@ -28,6 +30,7 @@
 #include "event/chara/chara_services.h"
 #include "event/script/event_runner.h"
 #include "event/script/event_runner_test_support.h"
+#include "save/state/event_bridge_services.h"
 #include "scene/curve/curve_file.h"
 #include "system/files/resource_service.h"
 #include "testing/event_script_writer.h"
@@ -222,6 +225,107 @@ TEST_F(BattleScriptsTest, AListRunAtOnceReachesTheModesThroughEitherPath) {
     runCommandListNow(battle, {marker(7), ECT_END}, 0.0f, true);
     EXPECT_EQ(log, (Lines{cmdLine(marker(7))}));
     EXPECT_FALSE(battle->eventRunner()->isRunning());
+}
+
+// A hit marker of the actor (special id 10000) with a share in percent.
+Words hitMarker(std::int32_t share) {
+    return {ECT_CHARA_SET_MARKER, BtlCharaMgr::kActorId, 0, 0, 0, share};
+}
+
+TEST_F(BattleScriptsTest, AScriptsHitMarkersDealTheirSharesOfTheAction) {
+    BtlCharaMgr& charas = battle->charas();
+    ASSERT_NE(charas.actor, nullptr);
+    ASSERT_NE(charas.target, nullptr);
+    BtlChara& actor = *charas.actor;
+    BtlChara& target = *charas.target;
+    BtlDamageMgr& damage = *charas.battle()->parts().damage;
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> shares;
+        std::int32_t hitsDeclared;
+        std::int32_t hpLost;
+        std::int32_t hits;
+    };
+    const Case cases[] = {
+        {"four full shares of a four-hit action: four quarters", {100, 100, 100, 100}, 4, 100, 4},
+        {"a half share: half the rate on that hit", {100, 50, 100, 100}, 4, 125, 4},
+        {"no hits declared: nothing", {100, 100}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The plain attack on the target, one entry of 100 damage.
+        BtlHitRecord& record = actor.hitRecord;
+        record.actionKind = 0;
+        record.actionId = 0;
+        record.attackerId = actor.id;
+        record.targetId = target.id;
+        record.hitsDeclared = c.hitsDeclared;
+        record.hitCount = 0;
+        record.perTarget = 1;
+        ItemEffectEntry entry;
+        entry.action = 0;
+        entry.min = entry.max = 100;
+        damage.entries = {entry};
+        damage.targets = {&target};
+        damage.hits = 0;
+        for (std::int32_t index : {BtlChara::kHp, BtlChara::kMaxHp}) {
+            target.setBaseParam(index, 1000);
+            target.setParam(index, 1000);
+        }
+        Words words;
+        for (const std::int32_t share : c.shares) {
+            const Words hit = hitMarker(share);
+            words.insert(words.end(), hit.begin(), hit.end());
+        }
+        writeScript("skill/hits.ebd", words);
+        ASSERT_TRUE(startActionScript(battle, 0, kMember, 0, 0, "skill/hits.ebd"));
+        EXPECT_FALSE(battle->eventRunner()->isRunning());
+        EXPECT_EQ(damage.hits, c.hits);
+        EXPECT_EQ(target.getParam(BtlChara::kHp), 1000 - c.hpLost);
+        // The last hit was a quarter of a full share, and closed the action.
+        if (c.hits > 0) {
+            EXPECT_FLOAT_EQ(damage.entries[0].rate, 0.25f);
+            EXPECT_EQ(record.hitsDeclared, 0);
+        }
+    }
+}
+
+// The event bridges reach the test's manager while it lives: the script's mode waits ask it.
+class ScopedManagerBridge {
+public:
+    explicit ScopedManagerBridge(GameModeManager& manager) : m_bridge(manager) {
+        setEventBridgeServices(&m_bridge);
+    }
+    ~ScopedManagerBridge() { setEventBridgeServices(nullptr); }
+    ScopedManagerBridge(const ScopedManagerBridge&) = delete;
+    ScopedManagerBridge& operator=(const ScopedManagerBridge&) = delete;
+
+private:
+    runner_test::ManagerBridge m_bridge;
+};
+
+TEST_F(BattleScriptsTest, AMarkerWaitHoldsTheScriptUntilTheHitScriptIsDone) {
+    const ScopedManagerBridge bridge(*manager);
+    EventRunner* runner = battle->eventRunner();
+    BtlChara& actor = *battle->charas().actor;
+    writeScript("skill/marker_wait.ebd",
+                {marker(1), 0x70000004, BtlCharaMgr::kActorId, marker(2)});
+    ASSERT_TRUE(startActionScript(battle, 0, kMember, 0, 0, "skill/marker_wait.ebd"));
+    for (int frame = 0; frame < 10; ++frame) runFrame();
+    EXPECT_TRUE(runner->isRunning());
+    EXPECT_EQ(markers(), (Lines{cmdLine(marker(1))}));
+    // Another sub of the marker keeps it waiting; sub 2 releases it.
+    runCommandListNow(battle, {ECT_CHARA_SET_MARKER, BtlCharaMgr::kActorId, 1, ECT_END}, 0.0f,
+                      true);
+    for (int frame = 0; frame < 10; ++frame) runFrame();
+    EXPECT_TRUE(runner->isRunning());
+    EXPECT_EQ(actor.stateFlags[kBtlFlagScriptFinished], 1);
+    runCommandListNow(battle, {ECT_CHARA_SET_MARKER, BtlCharaMgr::kActorId, 2, ECT_END}, 0.0f,
+                      true);
+    EXPECT_EQ(actor.stateFlags[kBtlFlagHitScriptDone], 1);
+    for (int frame = 0; frame < 10 && runner->isRunning(); ++frame) runFrame();
+    EXPECT_FALSE(runner->isRunning());
+    EXPECT_EQ(markers(), (Lines{cmdLine(marker(1)), cmdLine(marker(2))}));
 }
 
 }  // namespace
