@@ -479,10 +479,20 @@ TEST_F(EventExecBtlCharaTest, FourMarkersOfFullShareDealFourQuartersAndAHalfShar
         {{100, 100, 100, 100}, {0.25f, 0.25f, 0.25f, 0.25f}},
         {{100, 50, 100, 100}, {0.25f, 0.5f, 0.25f, 0.25f}},
     };
+    // A damage range of 100 % and attack equal to defence: the plain attack's 100 at full rate.
+    const auto fix = [](BtlChara& c, std::int32_t index, std::int32_t value) {
+        c.setBaseParam(index, value);
+        c.setParam(index, value);
+    };
+    fix(*member, BtlChara::kRangeLow, 100);
+    fix(*member, BtlChara::kRangeHigh, 100);
+    fix(*member, BtlChara::kAttack, 10);
+    fix(*monster, BtlChara::kDefence, 10);
+    fix(*monster, BtlChara::kMaxHp, 900);
     for (const Case& c : cases) {
         declareHits(4);
-        monster->setParam(BtlChara::kHp, 1000);
-        std::int32_t hp = 1000;
+        monster->setParam(BtlChara::kHp, 900);
+        std::int32_t hp = 900;
         for (std::size_t i = 0; i < c.shares.size(); ++i) {
             SCOPED_TRACE(std::to_string(c.shares[1]) + " hit " + std::to_string(i));
             // Marked by special id: the manager turns it into the member's number.

@@ -268,10 +268,16 @@ TEST_F(BattleScriptsTest, AScriptsHitMarkersDealTheirSharesOfTheAction) {
         damage.entries = {entry};
         damage.targets = {&target};
         damage.hits = 0;
-        for (std::int32_t index : {BtlChara::kHp, BtlChara::kMaxHp}) {
-            target.setBaseParam(index, 1000);
-            target.setParam(index, 1000);
-        }
+        // Attack equal to defence and a damage range of 100 %: the entry's 100 at full rate.
+        const auto fix = [](BtlChara& chara, std::int32_t index, std::int32_t value) {
+            chara.setBaseParam(index, value);
+            chara.setParam(index, value);
+        };
+        for (std::int32_t index : {BtlChara::kHp, BtlChara::kMaxHp}) fix(target, index, 900);
+        fix(target, BtlChara::kDefence, 10);
+        fix(actor, BtlChara::kAttack, 10);
+        fix(actor, BtlChara::kRangeLow, 100);
+        fix(actor, BtlChara::kRangeHigh, 100);
         Words words;
         for (const std::int32_t share : c.shares) {
             const Words hit = hitMarker(share);
@@ -281,7 +287,7 @@ TEST_F(BattleScriptsTest, AScriptsHitMarkersDealTheirSharesOfTheAction) {
         ASSERT_TRUE(startActionScript(battle, 0, kMember, 0, 0, "skill/hits.ebd"));
         EXPECT_FALSE(battle->eventRunner()->isRunning());
         EXPECT_EQ(damage.hits, c.hits);
-        EXPECT_EQ(target.getParam(BtlChara::kHp), 1000 - c.hpLost);
+        EXPECT_EQ(target.getParam(BtlChara::kHp), 900 - c.hpLost);
         // The last hit was a quarter of a full share, and closed the action.
         if (c.hits > 0) {
             EXPECT_FLOAT_EQ(damage.entries[0].rate, 0.25f);

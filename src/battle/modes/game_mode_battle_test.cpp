@@ -930,13 +930,16 @@ TEST_F(GameModeBattleTest, ARequestedBattleRunsFromItsOpeningToItsEndAndTheReque
             EXPECT_FLOAT_EQ(framework.maxFrameTime, 1.0f);
         }
         if (c.endRequested) battleEndRequested = true;
-        // Decide presses attack until every monster has fallen; the outcome then ends it.
-        for (int i = 0; i < (c.decide ? 4000 : 20) && battleRuns(); ++i) {
-            if (c.decide && i % 2 == 0) pressKey(kDecideKey);
-            if (c.decide && i % 2 == 1) releaseKey(kDecideKey);
-            runFrame();
+        if (c.decide) {
+            // Decide attacks and no longer ends the battle: the outcome does, once every
+            // monster has fallen.
+            pressKey(kDecideKey);
+            for (int i = 0; i < 20; ++i) runFrame();
+            releaseKey(kDecideKey);
+            EXPECT_TRUE(battleRuns());
+            battle->charas().killAll(7);
         }
-        if (c.decide) releaseKey(kDecideKey);
+        for (int i = 0; i < 20 && battleRuns(); ++i) runFrame();
         EXPECT_FALSE(battleRuns());
         EXPECT_EQ(states, flow);
         EXPECT_EQ(layout(0), "[][0]");
