@@ -34,7 +34,9 @@ constexpr Flow kBattleFlow{
         "# the battle's: the battle group's push, every battle state entered (ids), the\n"
         "# participants after the set-up (kind, row, place, parameters, a monster's grid cell),\n"
         "# the music, the scripts started with their runner positions, the motions they play and\n"
-        "# the attack's hit count, then the result the field reads. The line 'field' marks the first frame of free walking; the frames after\n"
+        "# the attack's hit count, each hit (actor, target, entry kind, hit result, critical,\n"
+        "# damage), every change of a character's hit points, magic points, stun gauge, alive\n"
+        "# flag and statuses per update pass, the deaths, then the result the field reads. The line 'field' marks the first frame of free walking; the frames after\n"
         "# it count from the next frame. Last, the exit code.\n"
         "# Rewrite with Z64_UPDATE_BATTLE_RUN=1.\n",
     .bootLogo = false,
@@ -130,8 +132,8 @@ TEST_F(BattleDamagedRun, BattleMusicMissing) {
     EXPECT_EQ(namings("Sound/BGM/star_plateau.zvs"), 1u) << output;
 }
 
-// The normal attack's second script, damaged three ways: it starts nothing and is named once, the
-// other three play, and the battle still ends.
+// The normal attack's second script, the one with the hit marker, damaged three ways: it starts
+// nothing and is named once, the other three play, and the battle goes on.
 class BattleScriptDamagedRun : public BattleDamagedRun {
 protected:
     static constexpr const char* kScript = "Event/skill/Skill_PARTY_PC00_61.ebd";
@@ -157,14 +159,26 @@ protected:
         }
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
+    // Without the script's hit marker no attack hurts: the battle goes on, each decide attacks
+    // again, and the end-game confirmation ends the program from the battle.
     void playWithoutTheScript() {
-        ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+        ASSERT_NO_FATAL_FAILURE(runScript(Input::playback));
+        EXPECT_EQ(exitCode, 0) << output;
+        EXPECT_TRUE(traced("battle state 2")) << "no battle";
         EXPECT_EQ(namings("skill/Skill_PARTY_PC00_61.ebd"), 1u) << output;
         EXPECT_FALSE(traced("battle script skill/Skill_PARTY_PC00_61.ebd"));
         EXPECT_TRUE(traced("battle script skill/Skill_PARTY_PC00_60.ebd"));
         EXPECT_TRUE(traced("battle script skill/Skill_PARTY_PC00_64.ebd"));
-        // The marker it held is not counted.
-        EXPECT_TRUE(traced("battle action 0 of 0 at 1 hits 0"));
+        // The marker it held is not counted, and nothing is hit.
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [](const std::string& line) {
+                                    return line.find("battle action 0 of 0 at 1 hits 0") !=
+                                           std::string::npos;
+                                }),
+                  5)
+            << "every decide attacks again";
+        EXPECT_FALSE(traced("battle hit "));
+        EXPECT_FALSE(traced("battle state 27")) << "the battle ended without a hit";
     }
 };
 

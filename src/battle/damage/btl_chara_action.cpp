@@ -15,7 +15,8 @@ namespace btl_chara_action_detail {
 constexpr std::int32_t kAttackCommand = 0;
 
 // Provisional: the plain attack. Its script's hit markers, counted while it is started, become
-// the hits the record declares.
+// the hits the record declares; the damage manager then loads the action and checks each
+// target's hit and critical.
 class BtlLeastAttackAction : public BtlCharaAction {
 public:
     using BtlCharaAction::BtlCharaAction;
@@ -42,7 +43,14 @@ public:
                    " at " + std::to_string(targetId) + " hits " +
                    std::to_string(record.hitsDeclared));
         if (runner != nullptr) runner->clearAnalyzer();
-        if (BtlDamageMgr* damage = battle->parts().damage) damage->setupAction(record);
+        BtlDamageMgr* damage = battle->parts().damage;
+        if (damage == nullptr) return;
+        damage->setupAction(record);
+        // Each target's hit check and critical, as the actions will make them.
+        for (BtlChara* target : damage->targets) {
+            target->marks.avoidResult = damage->checkHit(owner, target, record);
+            BtlDamageMgr::decideCritical(*owner, *target, record.actionKind, record.actionId);
+        }
     }
 };
 

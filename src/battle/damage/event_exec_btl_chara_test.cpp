@@ -16,6 +16,7 @@
 #include "app/modes/core/object_heap.h"
 #include "battle/btl_test_context.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/chara/btl_chara_kinds.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
 #include "event/chara/chara_registry.h"

@@ -262,7 +262,9 @@ MonsterVariant McStore::variantOf(std::int32_t m, const McShape& shape, std::int
     MonsterVariant v{};
     std::int32_t* w = v.words;
     w[kMonsterLevel] = level;
-    w[kMonsterHp] = (30 + 15 * level) * (boss ? 3 : 1);
+    // The first monster of each race run is the weak one a new party fells in a few blows.
+    const bool weakest = shape.kind == 0 && shape.number == 1;
+    w[kMonsterHp] = weakest ? 10 + 4 * level : (30 + 15 * level) * (boss ? 3 : 1);
     w[kMonsterAtk] = 8 + 3 * level;
     w[kMonsterDef] = 6 + 2 * level;
     w[kMonsterSpd] = 10 + level;
