@@ -51,7 +51,7 @@ constexpr std::int32_t kAfterEvent4 = 1400;       // event 4's square and the wa
 constexpr std::int32_t kAfterGathering = 1900;    // the chest and the gathering point
 constexpr std::int32_t kAfterTalk = 2400;         // the farmer's call-out and three pages
 constexpr std::int32_t kAfterFootsteps = 2900;    // the way back across the footstep area
-constexpr std::int32_t kAfterSymbols = 3400;      // the touch and the strike of the symbols
+constexpr std::int32_t kAfterSymbols = 3700;      // the touch and the strike of the symbols
 constexpr std::int32_t kAfterPlacedSound = 1300;  // the first of the map's placed sounds
 
 // A player line of the trace's field part: "<frame> player <x> <y> <z> motion <tag>".
