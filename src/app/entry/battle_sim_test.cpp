@@ -51,7 +51,9 @@ constexpr char kTraceHeader[] =
     "# for the lines before that one): the battle group's push, every battle state entered\n"
     "# (ids), the participants after the set-up (kind, row, place, parameters, a monster's grid\n"
     "# cell), the music, the scripts started with their runner positions, the motions they play\n"
-    "# and the attack's hit count, the outcome when the battle first decides one, then the result record once no battle mode is left (code,\n"
+    "# and the attack's hit count, each hit, every change of a character's hit points, magic\n"
+    "# points, stun gauge, alive flag and statuses, the deaths, the outcome when the battle first\n"
+    "# decides one, then the result record once no battle mode is left (code,\n"
     "# the nine standing flags, the turn rating). Last, the exit code.\n"
     "# Rewrite with Z64_UPDATE_BATTLE_SIM=1.\n";
 
