@@ -17,6 +17,8 @@ std::int32_t scriptedBattleEncounterId = -1;
 std::int32_t scriptedBattleResult = -1;
 bool battleNoOpening = false;
 std::int32_t battleAttacksPlayed = 0;
+std::int32_t battleHitsResolved = 0;
+std::int32_t battleMonstersFelled = 0;
 std::int32_t battleRunOutcome = -1;
 
 void resetBattleStateBlock() {

@@ -52,8 +52,11 @@ extern std::int32_t scriptedBattleResult;
 // Set nowhere in ordinary play: a battle without its opening.
 extern bool battleNoOpening;
 
-// Normal attacks whose scripts started, over the program's run (the monkey run reports it).
+// Normal attacks whose scripts started, hits that reached a target and monsters felled, over the
+// program's run (the monkey run reports them).
 extern std::int32_t battleAttacksPlayed;
+extern std::int32_t battleHitsResolved;
+extern std::int32_t battleMonstersFelled;
 
 // The outcome a key-log run names for its battles (-1 none): select-turn's first frame requests
 // the end for 0, knocks the party out for 2 and sets the escape flag for 3. Kept across battles.

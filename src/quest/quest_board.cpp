@@ -1,11 +1,16 @@
 // The quest board's completion-mark requests, day-change refreshes and defeated monsters.
 #include "quest/quest_board.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 namespace {
 std::int32_t g_refreshCount = 0;
 std::int32_t g_lastRefreshedItem = -1;
 std::int32_t g_newDayRefreshCount = 0;
-std::vector<std::int32_t> g_boardDefeatedMonsters;
+std::array<std::int32_t, QuestBoard::kDefeatedKept> g_boardDefeated{};
+std::size_t g_boardDefeatedCount = 0;
 }  // namespace
 
 void QuestBoard::refreshCompletionMarks(std::int32_t itemId) {
@@ -28,9 +33,16 @@ void QuestBoard::clearRefreshes() {
 }
 
 void QuestBoard::countDefeatedMonster(std::int32_t monsterRow) {
-    g_boardDefeatedMonsters.push_back(monsterRow);
+    if (g_boardDefeatedCount == kDefeatedKept) {
+        std::copy(g_boardDefeated.begin() + 1, g_boardDefeated.end(), g_boardDefeated.begin());
+        --g_boardDefeatedCount;
+    }
+    g_boardDefeated[g_boardDefeatedCount++] = monsterRow;
 }
 
-const std::vector<std::int32_t>& QuestBoard::defeatedMonsters() { return g_boardDefeatedMonsters; }
+std::vector<std::int32_t> QuestBoard::defeatedMonsters() {
+    return {g_boardDefeated.begin(),
+            g_boardDefeated.begin() + static_cast<std::ptrdiff_t>(g_boardDefeatedCount)};
+}
 
-void QuestBoard::clearDefeatedMonsters() { g_boardDefeatedMonsters.clear(); }
+void QuestBoard::clearDefeatedMonsters() { g_boardDefeatedCount = 0; }

@@ -5,6 +5,7 @@
 // monsters; the quests come later. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,12 @@ public:
     // Forgets the requests (tests).
     static void clearRefreshes();
 
-    // A monster defeated in battle, for the slaying quests. Provisional: the rows are recorded
-    // in order; the quests' targets come with the quests.
+    // A monster defeated in battle, for the slaying quests. Provisional: the last
+    // kDefeatedKept rows are kept in order (no heap: a fixed record); the quests' targets come
+    // with the quests.
+    static constexpr std::size_t kDefeatedKept = 16;
     static void countDefeatedMonster(std::int32_t monsterRow);
-    static const std::vector<std::int32_t>& defeatedMonsters();
+    static std::vector<std::int32_t> defeatedMonsters();
     // Forgets them (tests).
     static void clearDefeatedMonsters();
 };

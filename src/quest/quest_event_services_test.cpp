@@ -93,6 +93,19 @@ TEST(QuestEventServices, ADefeatedMonsterReachesTheBoardAndTheMapsRumoursInOrder
     RumorManager::clearDefeatedMonsters();
     EXPECT_TRUE(QuestBoard::defeatedMonsters().empty());
     EXPECT_TRUE(RumorManager::defeatedMonsters().empty());
+    // A long battle keeps only the latest defeats.
+    for (std::int32_t row = 0; row < 20; ++row) {
+        QuestBoard::countDefeatedMonster(row);
+        RumorManager::countDefeatedMonster(20, row);
+    }
+    const std::vector<std::int32_t> kept = QuestBoard::defeatedMonsters();
+    ASSERT_EQ(kept.size(), QuestBoard::kDefeatedKept);
+    EXPECT_EQ(kept.front(), 4);
+    EXPECT_EQ(kept.back(), 19);
+    ASSERT_EQ(RumorManager::defeatedMonsters().size(), RumorManager::kDefeatedKept);
+    EXPECT_EQ(RumorManager::defeatedMonsters().front(), (Pair{20, 4}));
+    QuestBoard::clearDefeatedMonsters();
+    RumorManager::clearDefeatedMonsters();
 }
 
 TEST(QuestEventServices, AQuestIsNamedByItsRecordAndTheNeutralServicesNameNone) {

@@ -3,6 +3,8 @@
 #include "quest/rumor_manager.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,7 +21,8 @@ struct TakenItemRumor {
 };
 std::vector<TakenItemRumor> g_takenItemRumors;
 std::int32_t g_gatheredItemCalls = 0;
-std::vector<std::pair<std::int32_t, std::int32_t>> g_rumorDefeatedMonsters;
+std::array<std::pair<std::int32_t, std::int32_t>, RumorManager::kDefeatedKept> g_rumorDefeated{};
+std::size_t g_rumorDefeatedCount = 0;
 }  // namespace
 
 void RumorManager::updateForNewDay() { ++g_rumorNewDayUpdates; }
@@ -78,11 +81,16 @@ void RumorManager::clearTakenItemRumors() {
 }
 
 void RumorManager::countDefeatedMonster(std::int32_t map, std::int32_t monsterRow) {
-    g_rumorDefeatedMonsters.emplace_back(map, monsterRow);
+    if (g_rumorDefeatedCount == kDefeatedKept) {
+        std::copy(g_rumorDefeated.begin() + 1, g_rumorDefeated.end(), g_rumorDefeated.begin());
+        --g_rumorDefeatedCount;
+    }
+    g_rumorDefeated[g_rumorDefeatedCount++] = {map, monsterRow};
 }
 
-const std::vector<std::pair<std::int32_t, std::int32_t>>& RumorManager::defeatedMonsters() {
-    return g_rumorDefeatedMonsters;
+std::vector<std::pair<std::int32_t, std::int32_t>> RumorManager::defeatedMonsters() {
+    return {g_rumorDefeated.begin(),
+            g_rumorDefeated.begin() + static_cast<std::ptrdiff_t>(g_rumorDefeatedCount)};
 }
 
-void RumorManager::clearDefeatedMonsters() { g_rumorDefeatedMonsters.clear(); }
+void RumorManager::clearDefeatedMonsters() { g_rumorDefeatedCount = 0; }

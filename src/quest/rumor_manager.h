@@ -5,6 +5,7 @@
 // Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -42,9 +43,11 @@ public:
     static void clearTakenItemRumors();
 
     // A monster defeated in a battle over the map, for the map's monster rumours. Provisional:
-    // the (map, monster row) pairs are recorded in order; the rumours come with the rumours.
+    // the last kDefeatedKept (map, monster row) pairs are kept in order (no heap: a fixed
+    // record); the rumours come with the rumours.
+    static constexpr std::size_t kDefeatedKept = 16;
     static void countDefeatedMonster(std::int32_t map, std::int32_t monsterRow);
-    static const std::vector<std::pair<std::int32_t, std::int32_t>>& defeatedMonsters();
+    static std::vector<std::pair<std::int32_t, std::int32_t>> defeatedMonsters();
     // Forgets them (tests).
     static void clearDefeatedMonsters();
 };

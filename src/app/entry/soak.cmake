@@ -105,8 +105,8 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # item gimmicks: seed 77 the item-use spot (27), the loose item (17) and the warp stone (28),
 # seed 260 the well (30) and the message stone (24), each through the pick-up (18) and get-item
 # states, whose item windows drop into the leader. Seed 1 also walks into an enemy symbol: the
-# encounter state (7) opens the battle on map 20's battle field, which a random decide in its
-# select-turn ends as a victory. Every field frame of them all draws the field HUD.
+# encounter state (7) opens the battle on map 20's battle field, where its random decides attack
+# and their hits fell the monsters, which fade out; the battle ends as a victory when none stands. Every field frame of them all draws the field HUD.
 # Most frames now run on field map 20: about 120 to 130 s each under the sanitisers (built with
 # -Og) on a loaded machine, 10 to 14 s in an optimised build.
 set(Z64_MONKEY_WATCHDOG 5)
@@ -120,7 +120,7 @@ foreach(seed 1 7 43 77 219 260)
   if(seed EQUAL 1)
     set(reach
         -DREACH=GAME_MODE_TYPE_INFO_TITLE,GAME_MODE_TYPE_INFO_BALLOON_BUC,GAME_MODE_TYPE_INFO_FIELDMAP,GAME_MODE_TYPE_INFO_BATTLE
-        -DREACH_STATES=7 -DREACH_ATTACKS=1)
+        -DREACH_STATES=7 -DREACH_ATTACKS=1 -DREACH_FELLS=1)
   elseif(seed EQUAL 7)
     set(reach
         -DREACH=GAME_MODE_TYPE_INFO_MENU,GAME_MODE_TYPE_INFO_QUEST,GAME_MODE_TYPE_INFO_SAVELOAD,GAME_MODE_TYPE_INFO_MIX

@@ -2,6 +2,8 @@
 // additions, the effect characters and the launched weapons.
 #include "battle/chara/btl_chara_kinds.h"
 
+#include "battle/btl_globals.h"
+
 #include <algorithm>
 
 #include "app/memory/random.h"
@@ -167,6 +169,7 @@ void BtlCharaMonster::die(bool fade) {
         AchievementManager::instance().dispatchEvent(event);
         if (BtlTreasure* treasure = battle.parts().treasure)
             treasure->recordDefeat(this, d::playerCharacter(manager()));
+        ++battleMonstersFelled;
     }
     BtlChara::die(fade);
 }

@@ -6,6 +6,7 @@
 #include "app/memory/random.h"
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
+#include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
@@ -189,6 +190,7 @@ void BtlDamageMgr::hitTarget(BtlChara* attacker, BtlChara* target, BtlHitRecord&
         if (attacker != nullptr) attacker->marks.missed = true;
         return;
     }
+    ++battleHitsResolved;
     if (record.hitEffect != 0 && m_battle != nullptr)
         m_battle->playHitEffect(record.hitEffect - 1, record.hitEffectValue, *target);
     computeRates(attacker, target, record, record.share);
