@@ -5,6 +5,7 @@
 
 #include "battle/btl_context.h"
 #include "battle/chara/btl_chara.h"
+#include "battle/damage/btl_damage_math.h"
 #include "battle/damage/btl_damage_mgr.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "save/achievement/achievement_manager.h"
@@ -25,15 +26,8 @@ constexpr std::int32_t ACT_REACTIVE_HEALHEAL = 286;
 constexpr std::int32_t ACT_BAD_SICKNESS = 310;
 constexpr std::int32_t kTagRevived = 52;
 
-std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-// a x b / c in 64 bits, wrapped back; c below 1 counts as 1.
-std::int32_t mulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint64_t>(a * b / std::max<std::int64_t>(c, 1)));
-}
+using btl_damage_math::mulDiv;
+using btl_damage_math::wrapAdd;
 
 BtlHudDamage* hudOf(const BtlDamageMgr* manager) {
     return manager != nullptr ? manager->hud : nullptr;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "battle/chara/btl_chara.h"
+#include "battle/damage/btl_damage_math.h"
 
 namespace btl_compute {
 
@@ -77,37 +78,13 @@ enum ItemRange : std::int32_t {
     kRangeBurst = 55,
 };
 
-inline std::int32_t wrap(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
-// int(x): towards zero, saturating at the 32-bit bounds; NaN gives 0.
-inline std::int32_t truncate(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(x);
-}
-
-// int(x^e) for a non-negative base; 0 below.
-inline std::int32_t powerTerm(std::int64_t x, double e) {
-    return x > 0 ? truncate(std::pow(static_cast<double>(x), e)) : 0;
-}
-
-// a x b / c in 64 bits, wrapped; c below 1 counts as 1.
-inline std::int32_t mulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
-    return wrap(a * b / (c < 1 ? 1 : c));
-}
-
-inline std::int32_t param(const BtlChara* chara, std::int32_t index) {
-    return chara != nullptr ? chara->getBattleParam(index) : 0;
-}
-inline std::int32_t act(const BtlChara* chara, std::int32_t tag, std::int32_t which = 0) {
-    return chara != nullptr && chara->hasAct(tag) ? chara->actValue(tag, which) : 0;
-}
-inline std::int32_t status(const BtlChara* chara, std::int32_t kind) {
-    return chara != nullptr && chara->hasStatusKind(kind) ? chara->statusValue(kind) : 0;
-}
+using btl_damage_math::act;
+using btl_damage_math::mulDiv;
+using btl_damage_math::param;
+using btl_damage_math::powerTerm;
+using btl_damage_math::status;
+using btl_damage_math::truncate;
+using btl_damage_math::wrap;
 inline bool stunned(const BtlChara& chara) { return chara.getBattleParam(BtlChara::kStun) < 1; }
 
 // The support skills, and the plain attack with the skills 14..29.

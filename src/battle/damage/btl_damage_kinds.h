@@ -7,6 +7,7 @@
 
 #include "battle/chara/btl_chara.h"
 #include "battle/damage/btl_damage.h"
+#include "battle/damage/btl_damage_math.h"
 
 class BtlDamageMgr;
 struct BtlEntryContext;
@@ -66,21 +67,9 @@ void btlFullRecovery(BtlDamageMgr& manager, BtlEntryContext& ctx);
 // a character's parameter (0 without one), and one buff built and run.
 namespace btl_kind_values {
 
-inline std::int32_t wrap(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint64_t>(v));
-}
-
-// int(v x rate), saturating outside the 32-bit range.
-inline std::int32_t scaled(std::int64_t v, float rate) {
-    const float product = static_cast<float>(v) * rate;
-    if (!(product > -2147483648.0f)) return product != product ? 0 : INT32_MIN;
-    if (product >= 2147483648.0f) return INT32_MAX;
-    return static_cast<std::int32_t>(product);
-}
-
-inline std::int32_t param(const BtlChara* chara, std::int32_t index) {
-    return chara != nullptr ? chara->getBattleParam(index) : 0;
-}
+using btl_damage_math::param;
+using btl_damage_math::scaled;
+using btl_damage_math::wrap;
 
 inline void buff(BtlDamageMgr& m, BtlChara* attacker, BtlChara* target, std::int32_t kind,
                  std::int32_t amount, std::int32_t value2, std::int32_t source) {

@@ -10,6 +10,7 @@
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/damage/btl_damage_math.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "data/items/item_instance.h"
 #include "data/kinds/effect_kind_table.h"
@@ -33,9 +34,7 @@ bool isStatusKind(std::int32_t kind) {
     return (kind >= 33 && kind <= 42) || kind == 100 || kind == 310;
 }
 
-std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
+using btl_damage_math::wrapAdd;
 
 }  // namespace btl_damage_mgr_detail
 
