@@ -36,6 +36,13 @@ bool isStatusKind(std::int32_t kind) {
 
 using btl_damage_math::wrapAdd;
 
+// The last hit of every group of hitsDeclared / perTarget hits (each count at least 1).
+bool isLastHit(const BtlHitRecord& record) {
+    const std::int32_t perTarget = std::max(record.perTarget, 1);
+    const std::int32_t n = std::max(record.hitsDeclared / perTarget, 1);
+    return record.hitCount % n + 1 == n;
+}
+
 }  // namespace btl_damage_mgr_detail
 
 namespace dmd = btl_damage_mgr_detail;
@@ -158,11 +165,7 @@ void BtlDamageMgr::hit(BtlHitRecord& record) {
             break;
     }
     BtlHudMgr* hudMgr = m_battle->parts().hud;
-    const bool last = [&] {
-        const std::int32_t perTarget = std::max(record.perTarget, 1);
-        const std::int32_t n = std::max(record.hitsDeclared / perTarget, 1);
-        return record.hitCount % n + 1 == n;
-    }();
+    const bool last = dmd::isLastHit(record);
     if (record.actionKind == dmd::kFieldAct) {
         if (last && hudMgr != nullptr) hudMgr->message.showFieldActMessage(record.actionId);
         return;
@@ -219,7 +222,8 @@ void BtlDamageMgr::applyEffects(BtlChara* attacker, BtlChara* target, BtlHitReco
     work.defence.clear();
     target->collectAttributes(work.defence);
     BtlCharaMgr* charas = m_battle != nullptr ? m_battle->parts().charas : nullptr;
-    const bool lastHit = attacker != nullptr ? attacker->isLastHit() : true;
+    // The record's own test: a field act has no attacker to ask.
+    const bool lastHit = dmd::isLastHit(record);
     for (ItemEffectEntry& entry : entries) {
         if (entry.action < 0) continue;
         if (vantor::getEffectKindFlag(entry.action, 0) && !lastHit) continue;
