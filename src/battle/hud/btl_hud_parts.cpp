@@ -2,6 +2,7 @@
 #include "battle/hud/btl_hud_parts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
@@ -33,18 +34,23 @@ void BtlHudDamage::showTag(std::int32_t tag, BtlChara* chara) {
     noteLeastCall("hud tag " + std::to_string(idOf(chara)) + " " + std::to_string(tag));
 }
 
+void BtlHudMessage::keep(std::string banner) {
+    shown.push_back(std::move(banner));
+    if (shown.size() > kKept) shown.erase(shown.begin());
+}
+
 void BtlHudMessage::showSkillDescription(std::int32_t skill) {
-    shown.push_back("skill " + std::to_string(skill));
+    keep("skill " + std::to_string(skill));
     noteLeastCall("hud message skill " + std::to_string(skill));
 }
 
 void BtlHudMessage::showFieldActMessage(std::int32_t number) {
-    shown.push_back("field act " + std::to_string(number));
+    keep("field act " + std::to_string(number));
     noteLeastCall("hud message field act " + std::to_string(number));
 }
 
 void BtlHudMessage::showGathered(std::int32_t itemId) {
-    shown.push_back("gathered " + std::to_string(itemId));
+    keep("gathered " + std::to_string(itemId));
     noteLeastCall("hud message gathered " + std::to_string(itemId));
 }
 

@@ -4,6 +4,7 @@
 // battle trace read, and the burst gauge holds its points and level. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,10 +46,16 @@ private:
 
 class BtlHudMessage {
 public:
+    static constexpr std::size_t kKept = 16;
+
     void showSkillDescription(std::int32_t skill);
     void showFieldActMessage(std::int32_t number);
     void showGathered(std::int32_t itemId);
+    // The latest kKept banners, oldest first.
     std::vector<std::string> shown;
+
+private:
+    void keep(std::string banner);
 };
 
 class BtlHudChain {
