@@ -19,6 +19,7 @@ class BtlHudMgr;
 class BtlTargetSelect;
 class BtlTimeline;
 class BtlTreasure;
+class Camera;
 class EventRunner;
 
 namespace vantor {
@@ -124,6 +125,8 @@ public:
     const BtlParts& parts() const { return m_parts; }
     BtlBattleValues& values() { return m_values; }
     const BtlBattleValues& values() const { return m_values; }
+    // The battle camera the HUD projects its anchors with; null when there is none.
+    virtual Camera* hudCamera() { return nullptr; }
     // The event runner of the current game-mode manager; null when there is none.
     virtual EventRunner* eventRunner() { return nullptr; }
     // Drains the manager's event commands and steps its runner until it settles (dt 0 in the

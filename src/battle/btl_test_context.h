@@ -11,6 +11,9 @@
 #include "battle/btl_least_parts.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_mgr.h"
+#include "battle/hud/btl_hud_burst.h"
+#include "battle/hud/btl_hud_damage.h"
+#include "battle/hud/btl_hud_message.h"
 #include "battle/hud/btl_hud_mgr.h"
 
 class TestBtlContext : public BtlContext {
@@ -20,8 +23,9 @@ public:
         m_parts.charas = charas.get();
         m_parts.damage = &damage;
         damage.bind(this);
-        damage.hud = &hud.damage;
         m_parts.hud = &hud;
+        // Parts without layouts: every part rootless, the damage part handed to the manager.
+        hud.createParts();
         m_parts.timeline = &timeline;
         m_parts.targets = &targets;
         m_parts.fieldActs = &fieldActs;
@@ -96,7 +100,7 @@ public:
 
     std::unique_ptr<BtlCharaMgr> charas;
     BtlDamageMgr damage;
-    BtlHudMgr hud;
+    BtlHudMgr hud{this};
     BtlTimeline timeline;
     BtlTargetSelect targets;
     BtlFieldActMgr fieldActs;

@@ -323,6 +323,8 @@ public:
     virtual void presentGift(std::int32_t /*itemId*/, std::int32_t /*count*/) { ++marks.gifts; }
     virtual void changeSupportGauge(std::int32_t /*amount*/) {}
     virtual std::int32_t supportGaugeValue() const { return 0; }
+    // The support mark the party panel shows; -1 none.
+    virtual std::int32_t supportMark() const { return -1; }
 
     // ---- State, target filter, motions --------------------------------------------------------
     bool getStateFlag(std::int32_t index) const;
@@ -463,6 +465,11 @@ public:
     // The stance value and the display flags (bit n flag n) the event commands set.
     std::int32_t stance = 0;
     std::uint32_t displayFlags = 0;
+    // The timeline's: the link group (-1 none, 0, 1), the wait stored after the last action and
+    // the chance status 11 rolls with.
+    std::int32_t linkGroup = -1;
+    std::int32_t lastWait = 0;
+    std::int32_t quickChance = 0;
 
 protected:
     BtlContext* m_battle;

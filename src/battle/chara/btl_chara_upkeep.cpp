@@ -12,6 +12,7 @@
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
 #include "battle/damage/btl_damage_mgr.h"
+#include "battle/hud/btl_hud_damage.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "sound/calls/sound_calls.h"
 
@@ -63,7 +64,7 @@ float ratioOf(std::int32_t value, std::int32_t maximum) {
 
 BtlHudDamage* hudOf(const BtlChara& chara) {
     BtlHudMgr* hud = chara.battle()->parts().hud;
-    return hud != nullptr ? &hud->damage : nullptr;
+    return hud != nullptr ? hud->damage() : nullptr;
 }
 void showNumber(BtlChara& chara, std::int32_t value, std::int32_t type) {
     if (BtlHudDamage* hud = hudOf(chara)) hud->showNumber(value, type, &chara);

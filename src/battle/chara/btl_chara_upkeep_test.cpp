@@ -11,6 +11,7 @@
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_test_chara.h"
 #include "battle/damage/btl_chara_action.h"
+#include "battle/hud/btl_hud_damage.h"
 #include "platform/win32/win32.h"
 #include "sound/calls/sound_calls.h"
 
@@ -68,7 +69,7 @@ protected:
         setSoundCallHook(nullptr);
         btlLeastCallLog = nullptr;
     }
-    const std::vector<BtlHudShown>& shown() const { return battle.hud.damage.shown; }
+    const std::vector<BtlHudShown>& shown() const { return battle.hud.damage()->shown; }
     void queueAction(BtlChara& c) {
         c.actionQueue.push_front(std::make_unique<BtlCharaAction>(&c, 1, 0, "", 0, -1));
     }
@@ -107,9 +108,9 @@ TEST_F(UpkeepTest, ReverseDamageTakesItsShareFromMagicTheTimelineOrTheStunGauge)
         EXPECT_EQ(c.getParam(BtlChara::kHp), row.hp);
         EXPECT_EQ(c.getParam(BtlChara::kMp), row.mp);
         EXPECT_EQ(c.getParam(BtlChara::kStun), row.stun);
-        EXPECT_EQ(hasEntry(b.hud.damage.shown, share, kBtlNumberMpDamage), row.mpShown);
+        EXPECT_EQ(hasEntry(b.hud.damage()->shown, share, kBtlNumberMpDamage), row.mpShown);
         EXPECT_EQ(logged(log, "timeline delay -1 " + std::to_string(share)), row.delayed);
-        EXPECT_EQ(hasEntry(b.hud.damage.shown, 58, -1), row.delayed) << "tag 58";
+        EXPECT_EQ(hasEntry(b.hud.damage()->shown, 58, -1), row.delayed) << "tag 58";
     }
 }
 

@@ -7,6 +7,9 @@
 #include "battle/chara/btl_chara.h"
 #include "battle/damage/btl_damage_math.h"
 #include "battle/damage/btl_damage_mgr.h"
+#include "battle/hud/btl_hud_burst.h"
+#include "battle/hud/btl_hud_damage.h"
+#include "battle/hud/btl_hud_message.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "save/achievement/achievement_manager.h"
 
@@ -99,8 +102,10 @@ void BtlDamageHp::show() {
     if (hud != nullptr && target->marks.showsNumbers)
         hud->showNumber(amount, kBtlNumberHpDamage, target, element);
     BtlContext* battle = bdd::battleOf(manager);
-    if (battle != nullptr && battle->parts().hud != nullptr)
-        battle->parts().hud->chain.addHit(attacker, target, amount);
+    BtlHudChain* chain = battle != nullptr && battle->parts().hud != nullptr
+                             ? battle->parts().hud->chain()
+                             : nullptr;
+    if (chain != nullptr) chain->addHit(attacker, target, amount);
     const std::int32_t kind = target->getKind();
     if (kind == kBtlCharaParty || kind == kBtlCharaMonster) {
         AchievementEvent event;

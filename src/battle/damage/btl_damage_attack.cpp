@@ -13,6 +13,9 @@
 #include "battle/damage/btl_damage.h"
 #include "battle/damage/btl_damage_compute_detail.h"
 #include "battle/damage/btl_damage_mgr.h"
+#include "battle/hud/btl_hud_burst.h"
+#include "battle/hud/btl_hud_damage.h"
+#include "battle/hud/btl_hud_message.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "data/items/item_data.h"
 #include "data/kinds/attack_attributes.h"
@@ -329,7 +332,8 @@ void BtlDamageMgr::afterTarget(BtlChara* attacker, BtlChara* target, BtlHitRecor
                 points += std::int64_t{record.hitsDeclared} *
                           attacker->usedItem.sumTraitRange(bc::kRangeBurst, false);
             BtlHudMgr* hudMgr = m_battle != nullptr ? m_battle->parts().hud : nullptr;
-            if (hudMgr != nullptr) hudMgr->burst.add(bc::wrap(points));
+            if (BtlHudBurst* burst = hudMgr != nullptr ? hudMgr->burst() : nullptr)
+                burst->add(bc::wrap(points));
         }
     }
     marks.damageTracker = 0;

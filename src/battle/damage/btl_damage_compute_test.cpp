@@ -298,7 +298,7 @@ TEST_F(DamageTest, OnlyAResultOf1KeepsTheHitsAway) {
         prepare(0, kSkill, {makeEntry(0, 100, 100)});
         t.setParam(BtlChara::kHp, btl_damage_test::kFullHp);
         t.marks.avoidResult = result;
-        battle.hud.damage.shown.clear();
+        battle.hud.damage()->shown.clear();
         a.hit(0, 0, 100);
         EXPECT_EQ(hpLost(t), result == 1 ? 0 : 100) << "result " << result;
         EXPECT_EQ(a.marks.missed, result == 1);

@@ -10,6 +10,9 @@
 #include "battle/damage/btl_damage.h"
 #include "battle/damage/btl_damage_kinds.h"
 #include "battle/damage/btl_damage_mgr.h"
+#include "battle/hud/btl_hud_burst.h"
+#include "battle/hud/btl_hud_damage.h"
+#include "battle/hud/btl_hud_message.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "data/items/item_instance.h"
 
@@ -86,7 +89,9 @@ void gather(BtlContext& battle) {
     }
     if (item.itemId < 0) return;
     battle.addBattleDrop(item);
-    if (BtlHudMgr* hud = battle.parts().hud) hud->message.showGathered(item.itemId);
+    BtlHudMgr* hud = battle.parts().hud;
+    if (BtlHudMessage* message = hud != nullptr ? hud->message() : nullptr)
+        message->showGathered(item.itemId);
 }
 
 }  // namespace btl_damage_direct_detail
@@ -133,9 +138,12 @@ void btlDirectEffect(BtlDamageMgr& m, BtlEntryContext& ctx) {
         case bdx::ACT_ABSORB_CHARGE:
             bdx::absorbCharge(m, ctx, values);
             return;
-        case bdx::ACT_DAMAGE_BURST:
-            if (BtlHudMgr* hud = battle->parts().hud) hud->burst.subtract(ctx.main);
+        case bdx::ACT_DAMAGE_BURST: {
+            BtlHudMgr* hud = battle->parts().hud;
+            if (BtlHudBurst* burst = hud != nullptr ? hud->burst() : nullptr)
+                burst->subtract(ctx.main);
             return;
+        }
         case bdx::ACT_SUPPORT_DECRESAS:
             if (target->getKind() == kBtlCharaParty)
                 target->changeSupportGauge(bdx::wrap(-std::int64_t{ctx.main}));

@@ -25,7 +25,7 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
         std::vector<std::string> calls;
         Tags tags;
     };
-    battle.hud.burst.value = 80;
+    battle.hud.burst()->value = 80;
     const Case cases[] = {
         {117, 7, 0, {"timeline bring forward 2 7"}, {59}},
         {219, 0, 0, {"timeline remove cards 1"}, {62}},
@@ -37,7 +37,7 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
     };
     for (const Case& c : cases) {
         log.clear();
-        battle.hud.damage.shown.clear();
+        battle.hud.damage()->shown.clear();
         dispatch(c.kind, c.main, c.sec);
         // The pop-ups are noted too; only the other parts' calls are compared.
         std::vector<std::string> calls;
@@ -47,7 +47,7 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
         EXPECT_EQ(calls, c.calls) << c.kind;
         EXPECT_EQ(tags(target), c.tags) << c.kind;
     }
-    EXPECT_EQ(battle.hud.burst.value, 50);
+    EXPECT_EQ(battle.hud.burst()->value, 50);
     EXPECT_EQ(target.marks.dropRate, 25);
 }
 
@@ -184,11 +184,11 @@ TEST_F(DamageDirect, AssistSlotsAndMarks) {
 TEST_F(DamageDirect, GatheringHandsAValidItemToTheDrops) {
     dispatch(245, 0);
     EXPECT_TRUE(battle.calls.empty());
-    EXPECT_TRUE(battle.hud.message.shown.empty());
+    EXPECT_TRUE(battle.hud.message()->shown.empty());
     battle.gathered = 17;
     dispatch(245, 0);
     EXPECT_EQ(battle.calls, std::vector<std::string>{"addBattleDrop"});
-    EXPECT_EQ(battle.hud.message.shown, std::vector<std::string>{"gathered 17"});
+    EXPECT_EQ(battle.hud.message()->shown, std::vector<std::string>{"gathered 17"});
 }
 
 }  // namespace

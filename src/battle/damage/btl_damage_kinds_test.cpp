@@ -324,7 +324,7 @@ TEST_F(DamageKinds, DeathPercentKillsOnlyAtOrBelowItsThreshold) {
         EXPECT_EQ(t.hp(), hp <= 30 ? 0 : hp) << hp;
         EXPECT_EQ(tags(t), hp <= 30 ? std::vector<std::int32_t>{51} : std::vector<std::int32_t>{})
             << hp;
-        battle.hud.damage.shown.clear();
+        battle.hud.damage()->shown.clear();
     }
     // A strong monster is measured by the second value and then resists.
     target.strong = true;
@@ -356,7 +356,7 @@ TEST_F(DamageKinds, DeathsSureResistedStrongAndRolled) {
 
     // Rolled: 40 + 5 x 10 - 5 x 12 = 30.
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        battle.hud.damage.shown.clear();
+        battle.hud.damage()->shown.clear();
         KindChara t(&battle, kBtlCharaMonster, 5);
         t.set(BtlChara::kLevel, 12);
         win32::srand(seed);

@@ -51,7 +51,7 @@ TEST_F(DamageKindValues, HealKindsWorkOutTheirAmounts) {
         EXPECT_EQ(t.hp(), c.hp + c.healed) << c.name;
         EXPECT_EQ(numbers(t), (std::vector<std::pair<std::int32_t, std::int32_t>>{{c.healed, 3}}))
             << c.name;
-        battle.hud.damage.shown.clear();
+        battle.hud.damage()->shown.clear();
     }
     setClockTime(kept.hour, kept.minute);
 
@@ -237,7 +237,7 @@ TEST_F(DamageKindValues, DrainsPairTheTargetsLossesWithTheAttackersGains) {
         EXPECT_EQ(to.statuses.size(), static_cast<std::size_t>(statuses)) << c.kind;
         EXPECT_EQ(from.statuses.size(), static_cast<std::size_t>(statuses)) << c.kind;
         EXPECT_EQ(tags(to), c.tag) << c.kind;
-        battle.hud.damage.shown.clear();
+        battle.hud.damage()->shown.clear();
     }
 }
 

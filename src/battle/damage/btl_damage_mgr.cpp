@@ -11,6 +11,9 @@
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_math.h"
+#include "battle/hud/btl_hud_burst.h"
+#include "battle/hud/btl_hud_damage.h"
+#include "battle/hud/btl_hud_message.h"
 #include "battle/hud/btl_hud_mgr.h"
 #include "data/items/item_instance.h"
 #include "data/kinds/effect_kind_table.h"
@@ -165,14 +168,15 @@ void BtlDamageMgr::hit(BtlHitRecord& record) {
             break;
     }
     BtlHudMgr* hudMgr = m_battle->parts().hud;
+    BtlHudMessage* message = hudMgr != nullptr ? hudMgr->message() : nullptr;
     const bool last = dmd::isLastHit(record);
     if (record.actionKind == dmd::kFieldAct) {
-        if (last && hudMgr != nullptr) hudMgr->message.showFieldActMessage(record.actionId);
+        if (last && message != nullptr) message->showFieldActMessage(record.actionId);
         return;
     }
     if (attacker != nullptr && attacker->getKind() == kBtlCharaMonster && last &&
-        hudMgr != nullptr)
-        hudMgr->message.showSkillDescription(record.hudValue);
+        message != nullptr)
+        message->showSkillDescription(record.hudValue);
     BtlTimeline* timeline = m_battle->parts().timeline;
     BtlBattleValues& values = m_battle->values();
     if (timeline != nullptr && timeline->chainValue >= 0 && values.absorbReflectPercent >= 0 &&

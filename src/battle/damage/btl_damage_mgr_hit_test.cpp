@@ -167,7 +167,7 @@ TEST_F(DamageMgr, TheLastHitShowsAMonstersSkillOrTheFieldActsAnnouncement) {
         {"field act", nullptr, {}, {"field act 5"}},
     };
     for (const Row& row : rows) {
-        battle.hud.message.shown.clear();
+        battle.hud.message()->shown.clear();
         BtlHitRecord* r = &fieldAct(5, 2);
         if (row.attacker != nullptr) {
             r = &row.attacker->hitRecord;
@@ -181,10 +181,10 @@ TEST_F(DamageMgr, TheLastHitShowsAMonstersSkillOrTheFieldActsAnnouncement) {
         battle.damage.entries = {makeEntry(-1, 0, 0)};
         battle.damage.targets = {&ally};
         battle.damage.hit(*r);
-        EXPECT_EQ(battle.hud.message.shown, row.afterFirst) << row.what;
+        EXPECT_EQ(battle.hud.message()->shown, row.afterFirst) << row.what;
         r->hitCount = 1;
         battle.damage.hit(*r);
-        EXPECT_EQ(battle.hud.message.shown, row.afterLast) << row.what;
+        EXPECT_EQ(battle.hud.message()->shown, row.afterLast) << row.what;
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(DamageMgr, WithoutAFieldActNumberATargetClearsTheAttackersShownCounts) {
         battle.fieldActs.number = row.number;
         a.counters[kBtlCountNumbersShown] = 5;
         a.counters[kBtlCountTagsShown] = 4;
-        battle.hud.damage.sinceLastSpawn = 0.25f;
+        battle.hud.damage()->sinceLastSpawn = 0.25f;
         BtlHitRecord& r = row.actionKind == 2 ? fieldAct(34) : prepare(row.actionKind, kSkill, {});
         battle.damage.entries = {makeEntry(-1, 0, 0)};
         battle.damage.targets = {&t};
@@ -250,7 +250,7 @@ TEST_F(DamageMgr, WithoutAFieldActNumberATargetClearsTheAttackersShownCounts) {
         const bool attackerCleared = row.cleared && row.actionKind != 2;
         EXPECT_EQ(a.counters[kBtlCountNumbersShown], attackerCleared ? 0 : 5) << row.number;
         EXPECT_EQ(a.counters[kBtlCountTagsShown], attackerCleared ? 0 : 4) << row.number;
-        EXPECT_EQ(battle.hud.damage.sinceLastSpawn, row.cleared ? 1.0f : 0.25f)
+        EXPECT_EQ(battle.hud.damage()->sinceLastSpawn, row.cleared ? 1.0f : 0.25f)
             << row.number << " " << row.actionKind;
     }
     battle.fieldActs.number = -1;

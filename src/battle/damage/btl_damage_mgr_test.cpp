@@ -260,7 +260,7 @@ TEST_F(DamageMgr, AHitWhoseAttackerIsGoneResolvesNothing) {
     battle.damage.hit(r);
     EXPECT_EQ(hpLost(t), 0);
     EXPECT_TRUE(hitEffects().empty());
-    EXPECT_TRUE(battle.hud.message.shown.empty());
+    EXPECT_TRUE(battle.hud.message()->shown.empty());
 }
 
 TEST_F(DamageMgr, TheReaimFlagReloadsEntriesAndTargetsOnEveryHitOfASkill) {

@@ -101,14 +101,14 @@ protected:
     }
     std::vector<std::int32_t> tagsOn(const BtlChara& c) const {
         std::vector<std::int32_t> out;
-        for (const BtlHudShown& s : battle.hud.damage.shown)
+        for (const BtlHudShown& s : battle.hud.damage()->shown)
             if (s.charaId == c.id && s.type == -1) out.push_back(s.value);
         return out;
     }
     // Tags and numbers alike.
     std::size_t shownOn(const BtlChara& c) const {
         std::size_t n = 0;
-        for (const BtlHudShown& s : battle.hud.damage.shown) n += s.charaId == c.id ? 1 : 0;
+        for (const BtlHudShown& s : battle.hud.damage()->shown) n += s.charaId == c.id ? 1 : 0;
         return n;
     }
     std::vector<std::string> hitEffects() const {

@@ -5,7 +5,7 @@
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
 #include "battle/damage/btl_damage_mgr.h"
-#include "battle/hud/btl_hud_parts.h"
+#include "battle/hud/btl_hud_damage.h"
 
 namespace btl_damage_others_detail {
 

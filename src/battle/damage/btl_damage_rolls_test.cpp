@@ -183,7 +183,7 @@ TEST_F(DamageTest, ACriticalShowsTag71OncePerHitOnTheTarget) {
     prepare(0, 50, {makeEntry(0, 10, 10), makeEntry(0, 10, 10)}, 2);
     auto tags = [this] {
         std::int32_t n = 0;
-        for (const BtlHudShown& shown : battle.hud.damage.shown) n += shown.value == 71 ? 1 : 0;
+        for (const BtlHudShown& shown : battle.hud.damage()->shown) n += shown.value == 71 ? 1 : 0;
         return n;
     };
     a.hit(0, 0, 100);

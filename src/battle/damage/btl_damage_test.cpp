@@ -65,14 +65,14 @@ TEST_F(DamageApplications, HitPointDamageAppliesShowsChainsReportsAndReacts) {
     EXPECT_TRUE(target.marks.wasHit);
     EXPECT_EQ(target.marks.sleepHits, 0);
     EXPECT_EQ(target.marks.stunnedHits, 0);
-    ASSERT_EQ(battle.hud.damage.shown.size(), 1u);
-    const BtlHudShown& shown = battle.hud.damage.shown[0];
+    ASSERT_EQ(battle.hud.damage()->shown.size(), 1u);
+    const BtlHudShown& shown = battle.hud.damage()->shown[0];
     EXPECT_EQ(shown.charaId, 2);
     EXPECT_EQ(shown.value, 25);
     EXPECT_EQ(shown.type, 0);
     EXPECT_EQ(shown.colour, 4);
-    EXPECT_EQ(battle.hud.chain.count, 1);
-    EXPECT_EQ(battle.hud.chain.total, 25);
+    EXPECT_EQ(battle.hud.chain()->count, 1);
+    EXPECT_EQ(battle.hud.chain()->total, 25);
     const AchievementManager& achievements = AchievementManager::instance();
     EXPECT_EQ(achievements.dispatchedCount(), 1);
     EXPECT_EQ(achievements.lastEvent().kind, AchievementEvent::kDamage);
@@ -109,7 +109,7 @@ TEST_F(DamageApplications, HitsCountSleepAndStunAndANumberlessTargetStillChains)
     EXPECT_EQ(target.marks.sleepHits, 2);
     EXPECT_EQ(target.marks.stunnedHits, 2);
     EXPECT_TRUE(numbers(target).empty());
-    EXPECT_EQ(battle.hud.chain.count, 2);
+    EXPECT_EQ(battle.hud.chain()->count, 2);
     EXPECT_EQ(battle.calls,
               (std::vector<std::string>{"playHitReaction 2 0", "playHitReaction 2 1"}));
 
@@ -171,7 +171,7 @@ TEST_F(DamageApplications, WithoutItsShowFlagADamageChangesTheCharactersAndShows
     EXPECT_EQ(target.statusValue(34), 10);
     EXPECT_EQ(target.statusValue(18), 5);
     EXPECT_TRUE(shownNothing());
-    EXPECT_EQ(battle.hud.chain.count, 0);
+    EXPECT_EQ(battle.hud.chain()->count, 0);
     EXPECT_EQ(AchievementManager::instance().dispatchedCount(), 0);
 }
 

@@ -111,19 +111,19 @@ protected:
     // The tags and the numbers (value, type) shown over the character.
     std::vector<std::int32_t> tags(const BtlChara& chara) const {
         std::vector<std::int32_t> out;
-        for (const BtlHudShown& s : battle.hud.damage.shown) {
+        for (const BtlHudShown& s : battle.hud.damage()->shown) {
             if (s.type == -1 && s.charaId == chara.id) out.push_back(s.value);
         }
         return out;
     }
     std::vector<std::pair<std::int32_t, std::int32_t>> numbers(const BtlChara& chara) const {
         std::vector<std::pair<std::int32_t, std::int32_t>> out;
-        for (const BtlHudShown& s : battle.hud.damage.shown) {
+        for (const BtlHudShown& s : battle.hud.damage()->shown) {
             if (s.type != -1 && s.charaId == chara.id) out.emplace_back(s.value, s.type);
         }
         return out;
     }
-    bool shownNothing() const { return battle.hud.damage.shown.empty(); }
+    bool shownNothing() const { return battle.hud.damage()->shown.empty(); }
 
     std::vector<std::string> log;
     GatherBtlContext battle;

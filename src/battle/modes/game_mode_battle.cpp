@@ -55,6 +55,7 @@ void deleteAndClear(T*& object) {
 GameModeBattle::GameModeBattle(GameModeManager* manager, Encounter* encounter, BtlReturn* result)
     : GameModeBase(manager, GAME_MODE_TYPE_INFO_BATTLE),
       m_states(this),
+      m_hud(this),
       m_encounter(encounter),
       m_result(result),
       m_storage(&activeObjectRegistry().battleStorage()) {
@@ -62,7 +63,6 @@ GameModeBattle::GameModeBattle(GameModeManager* manager, Encounter* encounter, B
     m_parts.charas = m_charas;
     m_parts.damage = &m_damage;
     m_damage.bind(this);
-    m_damage.hud = &m_hud.damage;
     m_parts.hud = &m_hud;
     m_parts.timeline = &m_timeline;
     m_parts.targets = &m_targets;
@@ -464,7 +464,7 @@ bool GameModeBattle::sceneReady() {
 }
 
 void GameModeBattle::startBattle() {
-    m_hud.startPieces();
+    m_hud.create();
     m_help.takeHud(&m_hud);
     m_timeline.takeHud(&m_hud);
     if (m_encounter != nullptr) {
@@ -673,7 +673,8 @@ void GameModeBattle::release() {
     deleteAndClear(m_overlay);
     deleteAndClear(m_picture);
     if (!m_sceneReleased) freeStage();
-    m_hud.release();
+    m_damage.hud = nullptr;
+    m_hud.destroy();
     for (vantor::VNResourceHandle* handle : m_resources) {
         if (handle != nullptr) handle->release();
     }

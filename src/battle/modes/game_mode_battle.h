@@ -55,6 +55,7 @@ public:
     void onEventFinished(std::int32_t kind) override;
     void onPushed() override;
     Camera* getCamera() override;
+    Camera* hudCamera() override { return getCamera(); }
 
     // The context the states see.
     void setRepeat(bool repeat) override { GameModeBase::setRepeat(repeat); }
