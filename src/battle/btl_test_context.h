@@ -37,6 +37,9 @@ public:
     ~TestBtlContext() override { charas->removeAll(); }
 
     void setScene(vantor::VNSceneManager* scene) { m_parts.scene = scene; }
+    // The camera the HUD projects with; none unless a test gives one.
+    Camera* hudCamera() override { return camera; }
+    Camera* camera = nullptr;
 
     void setRepeat(bool) override {}
     std::int32_t getOutcome() override { return -1; }
