@@ -1,6 +1,7 @@
 // The battle mode: construction, set-up, the per-frame passes, the release and the destruction.
 #include "battle/modes/game_mode_battle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/framework/active_object_registry.h"
@@ -18,6 +19,9 @@
 #include "battle/btl_presentation.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/encounter.h"
+#include "battle/hud/btl_hud_burst.h"
+#include "battle/hud/btl_hud_damage.h"
+#include "battle/hud/btl_hud_party.h"
 #include "camera/camera/camera.h"
 #include "camera/effect/effect_manager.h"
 #include "camera/camera/event_exec_camera.h"
@@ -465,6 +469,9 @@ bool GameModeBattle::sceneReady() {
 
 void GameModeBattle::startBattle() {
     m_hud.create();
+    if (BtlHudParamPartyS* party = m_hud.party()) party->open();
+    if (BtlHudDamage* damage = m_hud.damage()) damage->open();
+    if (BtlHudChain* chain = m_hud.chain()) chain->open();
     m_help.takeHud(&m_hud);
     m_timeline.takeHud(&m_hud);
     if (m_encounter != nullptr) {
@@ -526,7 +533,47 @@ void GameModeBattle::traceParticipants() const {
     }
 }
 
+void GameModeBattle::onBeforeDraw() {
+    if (m_hudTransformsOff) return;
+    vantor::VNSceneWorkers& workers = m_scene->workers;
+    if (workers.run == nullptr) {
+        m_hud.updateTransforms();
+        return;
+    }
+    workers.run(workers.user, 1,
+                [](void* context, std::uint32_t) {
+                    static_cast<BtlHudMgr*>(context)->updateTransforms();
+                },
+                &m_hud);
+}
+
+void GameModeBattle::traceHud() {
+    if (const BtlHudDamage* damage = m_hud.damage()) {
+        const std::int32_t total = damage->numbers + damage->tags;
+        const std::size_t fresh = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max(total - m_popupsTraced, 0)), damage->shown.size());
+        m_popupsTraced = total;
+        for (std::size_t i = damage->shown.size() - fresh; i < damage->shown.size(); ++i) {
+            const BtlHudShown& s = damage->shown[i];
+            fieldTrace("battle popup " + std::to_string(s.charaId) +
+                       (s.type < 0 ? " tag " + std::to_string(s.value)
+                                   : " number " + std::to_string(s.value) + " type " +
+                                         std::to_string(s.type)));
+        }
+    }
+    if (const BtlHudBurst* burst = m_hud.burst(); burst != nullptr && burst->value != m_burstTraced) {
+        m_burstTraced = burst->value;
+        fieldTrace("battle burst " + std::to_string(burst->value));
+    }
+    if (const BtlHudChain* chain = m_hud.chain(); chain != nullptr && chain->count != m_chainTraced) {
+        m_chainTraced = chain->count;
+        fieldTrace("battle chain " + std::to_string(chain->count) + " total " +
+                   std::to_string(chain->total));
+    }
+}
+
 void GameModeBattle::traceChanges() {
+    traceHud();
     if (m_charas == nullptr) return;
     for (std::size_t i = 0; i < m_charas->count(); ++i) {
         const BtlChara* chara = m_charas->at(i);

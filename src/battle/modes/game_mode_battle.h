@@ -103,6 +103,7 @@ public:
     GmStateMgr& states() { return m_states; }
     BtlHudMgr& hud() { return m_hud; }
     BtlTimeline& timeline() { return m_timeline; }
+    BtlDamageMgr& damageMgr() { return m_damage; }
     BtlTargetSelect& targets() { return m_targets; }
     BtlHelpMgr& help() { return m_help; }
     BtlBoss& boss() { return m_boss; }
@@ -136,6 +137,11 @@ private:
     // One line per character whose hit points, magic points, stun gauge, alive flag or status
     // kinds changed since the last pass.
     void traceChanges();
+    // The pop-ups made since the last pass, in creation order, and the burst value and chain
+    // count when they changed.
+    void traceHud();
+    // The HUD's transform pass, on the scene's workers when it has them.
+    void onBeforeDraw() override;
     std::int32_t partyLeaderLevel() const;
     std::int32_t highestMonsterLevel() const;
     void endBattle();
@@ -174,6 +180,11 @@ private:
     std::int32_t m_presetIndex = 0;
     std::map<std::int32_t, std::int32_t> m_useCounter;
     std::map<std::int32_t, std::string> m_lastSeen;
+    std::int32_t m_popupsTraced = 0;
+    std::int32_t m_burstTraced = -1;
+    std::int32_t m_chainTraced = 0;
+    // Set, the HUD's transform pass is skipped.
+    bool m_hudTransformsOff = false;
     std::vector<vantor::VNResourceHandle*> m_resources;
     vantor::VNSceneManager* m_scene = nullptr;
     BattleStorage* m_storage = nullptr;

@@ -19,6 +19,7 @@
 #include "app/screens/screen_mode_test_support.h"
 #include "battle/btl_camera.h"
 #include "battle/btl_globals.h"
+#include "battle/hud/btl_hud_damage.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/modes/battle_mode_test_support.h"
 #include "battle/damage/encounter.h"
@@ -358,12 +359,13 @@ TEST_F(GameModeBattleTest, TheStartHandsTheEncounterToItsPartsAndDeletesIt) {
     runFrame();
     ASSERT_TRUE(battle->setUpComplete());
     EXPECT_EQ(battle->encounter(), nullptr) << "deleted by the start";
-    EXPECT_EQ(battle->hud().started, 1);
+    ASSERT_NE(battle->hud().damage(), nullptr) << "the HUD's parts made by the start";
+    EXPECT_EQ(battle->damageMgr().hud, battle->hud().damage());
     EXPECT_EQ(battle->help().hud(), &battle->hud());
     EXPECT_EQ(battle->timeline().hud(), &battle->hud());
     EXPECT_EQ(battle->timeline().builds, 1);
     EXPECT_EQ(battle->treasure().rolls, 1);
-    EXPECT_GT(battle->hud().draws + battle->hud().updates, 0);
+    EXPECT_GT(battle->hud().damage()->sinceLastSpawn, 0.0f) << "the HUD updated";
 }
 
 TEST_F(GameModeBattleTest, ABossOfKindFiveFightsOnFieldSeventeenOrElseOnTheEncountersField) {
@@ -470,9 +472,9 @@ TEST_F(GameModeBattleTest, AHiddenSceneStandsStillWhileStatesOverlayAndPictureRu
     battle->postUpdate(kDt);
     EXPECT_FLOAT_EQ(cameraClock(*battle), camera);
     EXPECT_FLOAT_EQ(charaClock(*battle), chara);
-    const std::int32_t hudUpdates = battle->hud().updates;
+    const float hudClock = battle->hud().damage()->sinceLastSpawn;
     battle->postUpdate(kDt);
-    EXPECT_EQ(battle->hud().updates, hudUpdates) << "the HUD stands still too";
+    EXPECT_FLOAT_EQ(battle->hud().damage()->sinceLastSpawn, hudClock) << "the HUD stands still too";
     EXPECT_GT(battle->overlay()->rate(), rate);
     EXPECT_NE(battle->picture()->position().x, x);
     ASSERT_FALSE(states.empty());
