@@ -1,6 +1,10 @@
 // The status indicator of the party and monster panels: one icon for the parameter changes or
 // for the conditions of a character, cycling through them when several are active, with an
-// out animation on the outgoing icon and an in animation on the new one. Game thread only.
+// out animation on the outgoing icon and an in animation on the new one.
+//
+// Parameter slots 0, 2, 4 and 8 follow the changes of attack, defence, speed and parameter 0
+// (icon image = slot, plus 1 when decreased); condition slots 0..8 the status kinds 17..24 and 1
+// (icon image = slot). The other parameter slots are never active. Game thread only.
 #pragma once
 
 #include <array>
@@ -13,6 +17,8 @@ class BtlChara;
 class BtlHudStatusIndicator {
 public:
     static constexpr int kMaxSlots = 10;
+    static constexpr int kParamSlots = 10;
+    static constexpr int kConditionSlots = 9;
     struct Slot {
         bool active = false;
         bool increased = false;
@@ -32,6 +38,10 @@ public:
     void cycle();
     // Hides both icon nodes.
     void hideIcons();
+
+    int slotCount() const { return parameters ? kParamSlots : kConditionSlots; }
+    // The icon image of a slot; -1 outside the slots.
+    std::int32_t iconImage(std::int32_t slot) const;
 
     bool parameters;
     std::array<Slot, kMaxSlots> slots{};
