@@ -28,6 +28,11 @@ inline std::string layoutXml(std::vector<Element> children) {
 
 class BtlHudTest : public vantor::testing::UILayoutTest {
 protected:
+    // The characters go before the engine heaps the base takes down.
+    void TearDown() override {
+        battle.charas->removeAll();
+        UILayoutTest::TearDown();
+    }
     void write(const std::string& path, const std::string& text) {
         writeHost(path, vantor::files_test::bytesOf(text));
     }
