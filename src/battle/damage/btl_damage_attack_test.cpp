@@ -411,28 +411,29 @@ TEST(DamageAfterTarget, ABreakAndAWeakHitDispatchTheirEvents) {
 }
 
 TEST_F(DamageTest, BurstPointsGoToTheGaugeWithTheItemsRange55) {
-    std::vector<std::string> log;
-    btlLeastCallLog = &log;
+    // A third-level gauge from one charge up: every point counts once and none is clamped away.
+    BtlHudBurst& burst = *battle.hud.burst();
+    burst.level = 3;
+    burst.min = 1000;
+    burst.max = 3000;
+    burst.value = 1000;
     prepare(0, kSkill, {makeEntry(0, 100, 100)});
     a.hit(0, 0, 100);
     const std::int32_t skillPoints =
         a.burstPoints(0, kBtlCharaParty, kBtlCharaMonster, 1.0f, 1, false, 0);
     ASSERT_GT(skillPoints, 0);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "hud burst add " + std::to_string(skillPoints)),
-              1);
+    ASSERT_LT(skillPoints, 1000);
+    EXPECT_EQ(burst.value, 1000 + skillPoints);
 
     vantor::ItemData& data = itemRows(1);
     DamageScene::setTrait(data.traits[0], 0, 55, 4);
     a.usedItem.traits[0] = 0;
-    log.clear();
+    burst.value = 1000;
     prepare(1, 300, {makeEntry(0, 100, 100)}, 2);
     a.hit(0, 0, 100);
     a.hit(0, 0, 100);
-    const std::string itemAdd = "hud burst add " + std::to_string(skillPoints + 2 * 4);
-    EXPECT_EQ(std::count(log.begin(), log.end(), itemAdd), 1);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& l) { return l.rfind("hud burst add", 0) == 0; }),
-              1);
+    // One addition after the last of the two declared hits, with the item's range for each.
+    EXPECT_EQ(burst.value, 1000 + skillPoints + 2 * 4);
 }
 
 }  // namespace

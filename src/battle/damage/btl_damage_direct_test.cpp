@@ -25,13 +25,18 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
         std::vector<std::string> calls;
         Tags tags;
     };
-    battle.hud.burst()->value = 80;
+    // A first-level gauge below one charge, where every point counts twice.
+    BtlHudBurst& burst = *battle.hud.burst();
+    burst.level = 1;
+    burst.min = 0;
+    burst.max = 1000;
+    burst.value = 80;
     const Case cases[] = {
         {117, 7, 0, {"timeline bring forward 2 7"}, {59}},
         {219, 0, 0, {"timeline remove cards 1"}, {62}},
         {220, 3, 9, {"timeline add cards 3 9"}, {}},
         {263, 0, 0, {"timeline mask cards"}, {}},
-        {121, 30, 0, {"hud burst subtract 30"}, {}},
+        {121, 30, 0, {}, {}},
         {108, 25, 0, {}, {56}},
         {112, 0, 0, {}, {57}},
     };
@@ -39,15 +44,11 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
         log.clear();
         battle.hud.damage()->shown.clear();
         dispatch(c.kind, c.main, c.sec);
-        // The pop-ups are noted too; only the other parts' calls are compared.
-        std::vector<std::string> calls;
-        for (const std::string& line : log) {
-            if (line.rfind("hud tag", 0) != 0) calls.push_back(line);
-        }
-        EXPECT_EQ(calls, c.calls) << c.kind;
+        EXPECT_EQ(log, c.calls) << c.kind;
         EXPECT_EQ(tags(target), c.tags) << c.kind;
     }
-    EXPECT_EQ(battle.hud.burst()->value, 50);
+    // 80 - 2 x 30.
+    EXPECT_EQ(burst.value, 20);
     EXPECT_EQ(target.marks.dropRate, 25);
 }
 
@@ -56,10 +57,10 @@ TEST_F(DamageDirect, ReturnWaitGrowsItsCounterAndYieldsToTheKnockbackResistance)
     dispatch(116, 60);
     target.give(141, 25);
     dispatch(116, 60);
-    // 60, 60 / 2, 60 / 3 x 75 %.
-    EXPECT_EQ(log, (std::vector<std::string>{"timeline push back 2 60", "hud tag 2 58",
-                                             "timeline push back 2 30", "hud tag 2 58",
-                                             "timeline push back 2 15", "hud tag 2 58"}));
+    // 60, 60 / 2, 60 / 3 x 75 %, each with its tag.
+    EXPECT_EQ(log, (std::vector<std::string>{"timeline push back 2 60", "timeline push back 2 30",
+                                             "timeline push back 2 15"}));
+    EXPECT_EQ(tags(target), (Tags{58, 58, 58}));
     EXPECT_EQ(target.marks.returnCounter, 3);
 }
 

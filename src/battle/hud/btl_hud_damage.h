@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "battle/hud/btl_hud.h"
@@ -43,13 +44,19 @@ public:
     void open() override {}
     void close() override {}
 
+    // A number over the character: HP types 0, 3 (and any other, shown as a loss) in digits
+    // laid out right to left, MP types 1 and 4 as one text. colourKind 4, 5 and 6 tint an HP loss.
     void showNumber(std::int32_t value, std::int32_t type, BtlChara* chara,
                     std::int32_t colourKind = -1);
+    // A picture tag over the character: image tag of "tag_prim".
     void showTag(std::int32_t tag, BtlChara* chara, std::int32_t ignored = 0);
     std::size_t popupCount() const;
+    // The clone of the live pop-up at index (creation order); null outside.
+    vantor::UINode* popupNode(std::size_t index) const;
 
     // The latest requests, oldest first; the oldest go once more than kKept are held.
     std::vector<BtlHudShown> shown;
+    // Requests so far, with or without a root.
     std::int32_t numbers = 0;
     std::int32_t tags = 0;
     // Seconds since the last pop-up spawned; the damage layer sets it to 1.0 after a target.
@@ -60,6 +67,14 @@ public:
 
 private:
     struct Popup;
-    std::vector<Popup*> m_popups;
+    enum SpawnKind : std::int32_t { kSpawnNumber = 0, kSpawnTag = 2 };
+
+    void keep(const BtlHudShown& entry);
+    // A clone of the named template under the layout's root, named by the serial; null when
+    // the template is missing or the layout is full.
+    vantor::UINode* cloneTemplate(const char* name);
+    void spawn(vantor::UINode* node, BtlChara& chara, std::int32_t kind);
+
+    std::vector<std::unique_ptr<Popup>> m_popups;
     std::int32_t m_serial = 0;
 };
