@@ -1,6 +1,7 @@
 // The battle HUD manager: its layouts, its fourteen parts and their three update passes.
 #include "battle/hud/btl_hud_mgr.h"
 
+#include "app/memory/memory_allocator.h"
 #include "battle/btl_context.h"
 #include "battle/damage/btl_damage_mgr.h"
 #include "battle/hud/btl_hud.h"
@@ -28,6 +29,16 @@ namespace {
 const char* const kLayoutNames[BtlHudMgr::kLayouts] = {"main", "timeline", "front", "cutin",
                                                        "result"};
 
+// A part from the default heap (tag 45) into its slot; null when out of memory, which leaves
+// the slot empty.
+template <class T, class... Args>
+void makePart(std::array<BtlHud*, BtlHudMgr::kParts>& parts,
+              std::array<mgfx::IMemoryAllocator*, BtlHudMgr::kParts>& heaps, int index,
+              Args&&... args) {
+    const auto i = static_cast<std::size_t>(index);
+    parts[i] = vantor::defaultHeapNew<T>(heaps[i], static_cast<Args&&>(args)...);
+}
+
 }  // namespace
 
 BtlHudMgr::BtlHudMgr(BtlContext* battle) : battle(battle) {}
@@ -42,33 +53,46 @@ void BtlHudMgr::create() {
     createParts();
 }
 
-void BtlHudMgr::createParts() {
-    for (BtlHud*& part : m_parts) {
-        delete part;
-        part = nullptr;
+void BtlHudMgr::deleteParts() {
+    for (int i = 0; i < kParts; ++i) {
+        vantor::defaultHeapDestroy(m_parts[static_cast<std::size_t>(i)],
+                                   m_heaps[static_cast<std::size_t>(i)]);
+        m_parts[static_cast<std::size_t>(i)] = nullptr;
+        m_heaps[static_cast<std::size_t>(i)] = nullptr;
     }
+}
+
+void BtlHudMgr::createParts() {
+    deleteParts();
     const auto node = [this](int layoutIndex, const char* name) -> vantor::UINode* {
         vantor::UINode* top = m_layouts[static_cast<std::size_t>(layoutIndex)].getRoot();
         return top != nullptr ? top->findNode(name) : nullptr;
     };
     vantor::UIDataBase* main = &m_layouts[kMain];
-    m_parts[kTurn] = new BtlHudTurn(node(kTimeline, "timeline"), battle);
-    m_parts[kRound] = new BtlHudRound(node(kFront, "round"));
-    m_parts[kParty] = new BtlHudParamPartyS(node(kMain, "party"), battle);
-    m_parts[kMonster] = new BtlHudParamMonster(node(kMain, "monster"), battle);
-    m_parts[kHelp] = new BtlHudHelp(node(kMain, "party"));
-    m_parts[kCommand] = new BtlHudCommand(node(kMain, "command"), battle);
-    m_parts[kResultPart] = new BtlHudResult(battle);
-    m_parts[kCommon] = new BtlHudCommon(node(kMain, "common"));
-    m_parts[kDamage] = new BtlHudDamage(node(kMain, "damage"), main, battle);
-    m_parts[kSkill] = new BtlHudSkill(node(kMain, "skill"));
-    m_parts[kMessage] = new BtlHudMessage(node(kMain, "actname"));
-    m_parts[kBurst] = new BtlHudBurst(node(kTimeline, "chainlink"), battle);
-    m_parts[kChain] = new BtlHudChain(node(kMain, "chain"));
-    m_parts[kCutinPart] = new BtlHudCutin(battle);
-    for (int i = 0; i < kParts; ++i)
+    auto& p = m_parts;
+    auto& h = m_heaps;
+    makePart<BtlHudTurn>(p, h, kTurn, node(kTimeline, "timeline"), battle);
+    makePart<BtlHudRound>(p, h, kRound, node(kFront, "round"));
+    makePart<BtlHudParamPartyS>(p, h, kParty, node(kMain, "party"), battle);
+    makePart<BtlHudParamMonster>(p, h, kMonster, node(kMain, "monster"), battle);
+    // The help part shares the party panel's node.
+    makePart<BtlHudHelp>(p, h, kHelp, node(kMain, "party"));
+    makePart<BtlHudCommand>(p, h, kCommand, node(kMain, "command"), battle);
+    makePart<BtlHudResult>(p, h, kResultPart, battle);
+    makePart<BtlHudCommon>(p, h, kCommon, node(kMain, "common"));
+    makePart<BtlHudDamage>(p, h, kDamage, node(kMain, "damage"), main, battle);
+    makePart<BtlHudSkill>(p, h, kSkill, node(kMain, "skill"));
+    makePart<BtlHudMessage>(p, h, kMessage, node(kMain, "actname"));
+    makePart<BtlHudBurst>(p, h, kBurst, node(kTimeline, "chainlink"), battle);
+    makePart<BtlHudChain>(p, h, kChain, node(kMain, "chain"));
+    makePart<BtlHudCutin>(p, h, kCutinPart, battle);
+    for (int i = 0; i < kParts; ++i) {
+        const BtlHud* part = m_parts[static_cast<std::size_t>(i)];
         noteHudCall("create " + std::to_string(i) +
-                    (m_parts[static_cast<std::size_t>(i)]->root != nullptr ? " root" : " none"));
+                    (part == nullptr         ? " failed"
+                     : part->root != nullptr ? " root"
+                                             : " none"));
+    }
     if (battle != nullptr && battle->parts().damage != nullptr)
         battle->parts().damage->hud = damage();
 }
@@ -86,10 +110,13 @@ bool BtlHudMgr::draw() {
     for (int i = 0; i < kLayouts; ++i) {
         vantor::UIDataBase& layout = m_layouts[static_cast<std::size_t>(i)];
         if (layout.getRoot() == nullptr) continue;
-        if (i == kTimeline)
+        if (i == kTimeline) {
+            noteHudCall(std::string("draw sorted ") + kLayoutNames[i]);
             layout.renderDepthSorted();
-        else
+        } else {
+            noteHudCall(std::string("draw ") + kLayoutNames[i]);
             layout.render(false);
+        }
     }
     return true;
 }
@@ -121,15 +148,20 @@ void BtlHudMgr::releaseForResult() {
 }
 
 void BtlHudMgr::destroy() {
-    for (BtlHud*& part : m_parts) {
-        delete part;
-        part = nullptr;
-    }
+    deleteParts();
     for (vantor::UIDataBase& layout : m_layouts) layout.unload();
 }
 
 BtlHud* BtlHudMgr::part(int index) const {
     return index >= 0 && index < kParts ? m_parts[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void BtlHudMgr::replacePart(int index, BtlHud* part, mgfx::IMemoryAllocator* heap) {
+    if (index < 0 || index >= kParts) return;
+    const auto i = static_cast<std::size_t>(index);
+    vantor::defaultHeapDestroy(m_parts[i], m_heaps[i]);
+    m_parts[i] = part;
+    m_heaps[i] = heap;
 }
 
 // The parts are made in createParts with these kinds at these indices.
@@ -142,18 +174,12 @@ BtlHudParamMonster* BtlHudMgr::monster() const {
     return static_cast<BtlHudParamMonster*>(m_parts[kMonster]);
 }
 BtlHudHelp* BtlHudMgr::help() const { return static_cast<BtlHudHelp*>(m_parts[kHelp]); }
-BtlHudCommand* BtlHudMgr::command() const {
-    return static_cast<BtlHudCommand*>(m_parts[kCommand]);
-}
-BtlHudResult* BtlHudMgr::result() const {
-    return static_cast<BtlHudResult*>(m_parts[kResultPart]);
-}
+BtlHudCommand* BtlHudMgr::command() const { return static_cast<BtlHudCommand*>(m_parts[kCommand]); }
+BtlHudResult* BtlHudMgr::result() const { return static_cast<BtlHudResult*>(m_parts[kResultPart]); }
 BtlHudCommon* BtlHudMgr::common() const { return static_cast<BtlHudCommon*>(m_parts[kCommon]); }
 BtlHudDamage* BtlHudMgr::damage() const { return static_cast<BtlHudDamage*>(m_parts[kDamage]); }
 BtlHudSkill* BtlHudMgr::skill() const { return static_cast<BtlHudSkill*>(m_parts[kSkill]); }
-BtlHudMessage* BtlHudMgr::message() const {
-    return static_cast<BtlHudMessage*>(m_parts[kMessage]);
-}
+BtlHudMessage* BtlHudMgr::message() const { return static_cast<BtlHudMessage*>(m_parts[kMessage]); }
 BtlHudBurst* BtlHudMgr::burst() const { return static_cast<BtlHudBurst*>(m_parts[kBurst]); }
 BtlHudChain* BtlHudMgr::chain() const { return static_cast<BtlHudChain*>(m_parts[kChain]); }
 BtlHudCutin* BtlHudMgr::cutin() const { return static_cast<BtlHudCutin*>(m_parts[kCutinPart]); }

@@ -10,6 +10,10 @@
 
 #include "ui/database/ui_database.h"
 
+namespace mgfx {
+class IMemoryAllocator;
+}
+
 class BtlContext;
 class BtlHud;
 class BtlHudBurst;
@@ -66,6 +70,10 @@ public:
     void destroy();
 
     BtlHud* part(int index) const;
+    // Puts a part of the caller's in a slot (made with vantor::defaultHeapNew, heap as it
+    // answered; null empties the slot), deleting the one there. Outside 0..13 nothing changes
+    // and the part stays the caller's.
+    void replacePart(int index, BtlHud* part, mgfx::IMemoryAllocator* heap);
     vantor::UIDataBase& layout(int index) { return m_layouts[static_cast<std::size_t>(index)]; }
 
     BtlHudTurn* turn() const;
@@ -86,6 +94,10 @@ public:
     BtlContext* battle;
 
 private:
+    void deleteParts();
+
     std::array<vantor::UIDataBase, kLayouts> m_layouts;
+    // The parts come from the default heap; each remembers where its memory went.
     std::array<BtlHud*, kParts> m_parts{};
+    std::array<mgfx::IMemoryAllocator*, kParts> m_heaps{};
 };

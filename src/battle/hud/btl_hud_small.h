@@ -11,8 +11,6 @@ class BtlContext;
 class BtlHudRound : public BtlHud {
 public:
     explicit BtlHudRound(vantor::UINode* root);
-    // The banner part answers true whether or not it has a root.
-    bool update(float dt) override;
     void open() override {}
     void close() override {}
     // Sound 83 or 84, then "RoundStart/enter" or "RoundEnd/enter".
@@ -22,6 +20,13 @@ public:
     bool isRoundEndPlaying() const;
     void openYesNo();
     void closeYesNo();
+
+private:
+    vantor::UIAnimCtrl* live(vantor::UIAnimCtrl* anim) const;
+    vantor::UIAnimCtrl* m_roundStart = nullptr;
+    vantor::UIAnimCtrl* m_roundEnd = nullptr;
+    vantor::UIAnimCtrl* m_yesNoEnter = nullptr;
+    vantor::UIAnimCtrl* m_yesNoExit = nullptr;
 };
 
 class BtlHudCommon : public BtlHud {

@@ -24,7 +24,8 @@ public:
     void show(float seconds) override;
     void hide(float seconds) override;
 
-    // Cards outside 0..15, and cards whose node is missing, are left alone.
+    // Cards outside 0..15, cards whose node is missing, and every node once the part has no
+    // root, are left alone.
     void setCard(int card, bool hideMark, std::int32_t picture, std::int32_t count);
     void resetCard(int card);
     void setCardPosition(int card, const Vector4& position);
@@ -50,4 +51,33 @@ public:
     void fadeOutBackground();
 
     BtlContext* battle;
+
+private:
+    // A card's nodes, found once; any of them may be missing.
+    struct Card {
+        vantor::UINode* node = nullptr;
+        vantor::UIImage* chara = nullptr;
+        vantor::UIImage* bg = nullptr;
+        vantor::UIImage* mark = nullptr;
+        vantor::UINode* bar = nullptr;
+        vantor::UIAnimCtrl* gauge = nullptr;
+        vantor::UINode* breakNode = nullptr;
+        vantor::UINode* breakImg = nullptr;
+        vantor::UINode* crossImg = nullptr;
+        vantor::UIText* count = nullptr;
+        vantor::UINode* contents = nullptr;
+        vantor::UINode* highlight = nullptr;
+        vantor::UINode* action = nullptr;
+        vantor::UIImage* actionTag = nullptr;
+    };
+    static constexpr int kLinks = 3;
+    // The card's nodes while the part has a root; null otherwise.
+    const Card* card(int index) const;
+
+    std::array<Card, kCards> m_cards{};
+    std::array<vantor::UIImage*, kLinks> m_links{};
+    vantor::UINode* m_turnCursor = nullptr;
+    vantor::UINode* m_targetCursor = nullptr;
+    vantor::UIAnimCtrl* m_fadeIn = nullptr;
+    vantor::UIAnimCtrl* m_fadeOut = nullptr;
 };
