@@ -19,6 +19,7 @@
 #include "app/screens/screen_mode_test_support.h"
 #include "battle/btl_camera.h"
 #include "battle/btl_globals.h"
+#include "battle/hud/btl_hud_burst.h"
 #include "battle/hud/btl_hud_damage.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/modes/battle_mode_test_support.h"
@@ -365,7 +366,10 @@ TEST_F(GameModeBattleTest, TheStartHandsTheEncounterToItsPartsAndDeletesIt) {
     EXPECT_EQ(battle->timeline().hud(), &battle->hud());
     EXPECT_EQ(battle->timeline().builds, 1);
     EXPECT_EQ(battle->treasure().rolls, 1);
-    EXPECT_GT(battle->hud().damage()->sinceLastSpawn, 0.0f) << "the HUD updated";
+    const BtlHudBurst* burst = battle->hud().burst();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(static_cast<std::int32_t>(burst->shown), burst->value)
+        << "the HUD updated: the gauge's shown value caught up";
 }
 
 TEST_F(GameModeBattleTest, ABossOfKindFiveFightsOnFieldSeventeenOrElseOnTheEncountersField) {
@@ -472,9 +476,12 @@ TEST_F(GameModeBattleTest, AHiddenSceneStandsStillWhileStatesOverlayAndPictureRu
     battle->postUpdate(kDt);
     EXPECT_FLOAT_EQ(cameraClock(*battle), camera);
     EXPECT_FLOAT_EQ(charaClock(*battle), chara);
-    const float hudClock = battle->hud().damage()->sinceLastSpawn;
+    BtlHudBurst* burst = battle->hud().burst();
+    ASSERT_NE(burst, nullptr);
+    burst->shown = static_cast<float>(burst->value) - 100.0f;
     battle->postUpdate(kDt);
-    EXPECT_FLOAT_EQ(battle->hud().damage()->sinceLastSpawn, hudClock) << "the HUD stands still too";
+    EXPECT_FLOAT_EQ(burst->shown, static_cast<float>(burst->value) - 100.0f)
+        << "the HUD stands still too";
     EXPECT_GT(battle->overlay()->rate(), rate);
     EXPECT_NE(battle->picture()->position().x, x);
     ASSERT_FALSE(states.empty());
