@@ -7,6 +7,7 @@
 
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_test_support.h"
+#include "data/items/item_data.h"
 
 namespace btl_damage_direct_test {
 namespace {
@@ -189,7 +190,9 @@ TEST_F(DamageDirect, GatheringHandsAValidItemToTheDrops) {
     battle.gathered = 17;
     dispatch(245, 0);
     EXPECT_EQ(battle.calls, std::vector<std::string>{"addBattleDrop"});
-    EXPECT_EQ(battle.hud.message()->shown, std::vector<std::string>{"gathered 17"});
+    EXPECT_EQ(battle.hud.message()->shown,
+              std::vector<std::string>{"<CLGR>" + std::string(vantor::ItemData::getItemName(17)) +
+                                       "<CLNR> was gathered!"});
 }
 
 }  // namespace

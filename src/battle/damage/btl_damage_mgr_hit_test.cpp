@@ -8,6 +8,7 @@
 #include "battle/damage/btl_damage.h"
 #include "battle/damage/btl_damage_mgr_test_support.h"
 #include "data/kinds/effect_kind_table.h"
+#include "data/tables/skill_data.h"
 
 namespace btl_damage_mgr_hit_test {
 namespace {
@@ -156,15 +157,18 @@ TEST_F(DamageMgr, Flag0KindsApplyOnTheLastHitOfEachGroup) {
 
 TEST_F(DamageMgr, TheLastHitShowsAMonstersSkillOrTheFieldActsAnnouncement) {
     DamageChara& monster = make(kBtlCharaMonster);
+    vantor::SkillRecord move = *vantor::skillRecord(77);
+    move.description = "A test move.";
+    vantor::setSkillRecordForTest(77, &move);
     struct Row {
         const char* what;
         DamageChara* attacker;  // null: field act 5
         std::vector<std::string> afterFirst, afterLast;
     };
     const Row rows[] = {
-        {"monster", &monster, {}, {"skill 77"}},
+        {"monster", &monster, {}, {"A test move."}},
         {"party member", &a, {}, {}},
-        {"field act", nullptr, {}, {"field act 5"}},
+        {"field act", nullptr, {}, {vantor::fieldEffectRecord(5)->message}},
     };
     for (const Row& row : rows) {
         battle.hud.message()->shown.clear();
@@ -186,6 +190,7 @@ TEST_F(DamageMgr, TheLastHitShowsAMonstersSkillOrTheFieldActsAnnouncement) {
         battle.damage.hit(*r);
         EXPECT_EQ(battle.hud.message()->shown, row.afterLast) << row.what;
     }
+    vantor::setSkillRecordForTest(77, nullptr);
 }
 
 TEST_F(DamageMgr, TheAbsorbAndReflectStoreClosesInsideAChain) {

@@ -36,6 +36,11 @@ public:
     BtlContext* battle;
 
 private:
+    void setLook(std::int32_t slot, bool enabled);
+    // When the slot is free and the id permitted: the slot takes the id when ok, and the icon
+    // the enabled look when ok, the disabled one otherwise. Whether it was offered.
+    bool offer(std::int32_t slot, std::int32_t id, bool ok);
+
     std::int32_t m_cursor = -1;
     std::array<std::int32_t, kSlots> m_slotCommand{-1, -1, -1, -1, -1};
     vantor::UIAnimCtrl* m_enter = nullptr;
@@ -43,4 +48,6 @@ private:
     std::array<vantor::UIImage*, kSlots> m_unselect{};
     std::array<vantor::UIImage*, kSlots> m_select{};
     vantor::UIText* m_name = nullptr;
+    vantor::UINode* m_stanceAttack = nullptr;
+    vantor::UINode* m_stanceDefence = nullptr;
 };

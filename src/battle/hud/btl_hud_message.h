@@ -4,6 +4,7 @@
 // Game thread only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,26 @@ public:
     void showFieldActMessage(std::int32_t number);
 
     vantor::UINode* bannerParent = nullptr;
-    // The latest kKept banner texts, oldest first.
+    // The latest kKept banner texts (UTF-8), oldest first.
     std::vector<std::string> shown;
+
+    // A UTF-8 text as the 256-byte banner buffer holds it, cut after its last whole character,
+    // with the characters kept.
+    struct Formatted {
+        std::string text;
+        std::int32_t chars = 0;
+    };
+    static Formatted bounded(const std::string& text);
+
+private:
+    struct Banner {
+        vantor::UINode* node = nullptr;
+        vantor::UIAnimCtrl* enter = nullptr;
+        vantor::UIText* text = nullptr;
+        vantor::UIImage* background = nullptr;
+    };
+    // The bounded text, sized by its own characters.
+    void showText(const char* text, bool useSecond);
+
+    std::array<Banner, 2> m_banners{};
 };

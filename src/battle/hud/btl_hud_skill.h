@@ -25,8 +25,9 @@ public:
     std::int32_t setupFor(BtlChara& chara);
     // The skill column of a line; -1 outside the list.
     std::int32_t slotAt(std::int32_t line) const;
-    // The table wait of the line's skill (0..1000).
+    // The table wait of the line's skill (0..1000); 0 outside the list.
     std::int32_t waitOf(std::int32_t line) const;
+    // Nothing outside the list.
     void showDescription(std::int32_t line);
     void setMenuActive(bool on);
 
@@ -34,7 +35,14 @@ public:
     vantor::UIMenu* menu() const { return m_menu; }
 
 private:
+    // The lines of the listed columns, the button help and the lines that can be chosen.
+    void fillMenu(BtlChara& chara);
+
     BtlChara* m_chara = nullptr;
     std::vector<std::int32_t> m_slots;
     vantor::UIMenu* m_menu = nullptr;
+    vantor::UINode* m_lineFormat = nullptr;
+    vantor::UIText* m_message = nullptr;
+    vantor::UIAnimCtrl* m_enter = nullptr;
+    vantor::UIAnimCtrl* m_exit = nullptr;
 };
