@@ -14,7 +14,10 @@
 #include "battle/hud/btl_hud_skill.h"
 #include "battle/hud/btl_hud_small.h"
 #include "battle/hud/btl_hud_turn.h"
+#include "field/hud/fm_hud_files.h"
+#include "system/files/file_faults.h"
 #include "ui/node/ui_node.h"
+#include "ui/style/ui_style_library.h"
 
 const char* const BtlHudMgr::kLayoutFiles[kLayouts] = {
     "Saves\\ui\\z64_battle\\uil_z64_battle_main.xml",
@@ -48,7 +51,18 @@ BtlHudMgr::~BtlHudMgr() { destroy(); }
 void BtlHudMgr::create() {
     for (int i = kMain; i <= kFront; ++i) {
         noteHudCall(std::string("load ") + kLayoutNames[i]);
-        m_layouts[static_cast<std::size_t>(i)].load(kLayoutFiles[i]);
+        vantor::UIDataBase& layout = m_layouts[static_cast<std::size_t>(i)];
+        if (!layout.load(kLayoutFiles[i])) {
+            vantor::reportUnreadableFile("battle HUD layout",
+                                         (std::string("ROOT:") + kLayoutFiles[i]).c_str());
+            continue;
+        }
+        // A style or texture the layout names but cannot have leaves its images blank.
+        vantor::UIStyleLibrary* styles = layout.styleLibrary();
+        if (styles != nullptr && !styles->loadFile(kStyleFile))
+            vantor::reportUnreadableFile("battle HUD style",
+                                         (std::string("ROOT:") + kStyleFile).c_str());
+        reportBlankHudImages(layout.getRoot(), "battle HUD texture");
     }
     createParts();
 }

@@ -43,6 +43,8 @@ public:
     static constexpr int kParts = 14;
     // The layout files, "\" resolving through the file layer.
     static const char* const kLayoutFiles[kLayouts];
+    // The style the three battle layouts load.
+    static constexpr const char* kStyleFile = "Saves/ui/z64_battle/uis_z64_battle.xml";
 
     explicit BtlHudMgr(BtlContext* battle);
     ~BtlHudMgr();

@@ -19,17 +19,17 @@ bool checkFieldHudStyle(vantor::UIDataBase* layout) {
     return false;
 }
 
-void reportBlankHudImages(vantor::UINode* node) {
+void reportBlankHudImages(vantor::UINode* node, const char* what) {
     if (node == nullptr) return;
     if (vantor::UIImage* image = node->asImage()) {
         const vantor::UIStyleImageInterface* style = image->getStyle();
         if (style != nullptr && !image->getTextureRef().isReady()) {
             const std::string& name = style->getTextureName(image->getImageNo());
             if (!name.empty())
-                vantor::reportUnreadableFile("field HUD texture", ("RES:" + name).c_str());
+                vantor::reportUnreadableFile(what, ("RES:" + name).c_str());
         }
     }
     for (vantor::UINode* child = node->getFirstChild(); child != nullptr;
          child = child->getNextSibling())
-        reportBlankHudImages(child);
+        reportBlankHudImages(child, what);
 }

@@ -16,5 +16,5 @@ inline constexpr const char* kFieldHudStylePath = "Saves/ui/z64_field/uis_z64_fi
 bool checkFieldHudStyle(vantor::UIDataBase* layout);
 
 // Names the texture of every image at or under the node whose style gives it one that is not
-// loaded.
-void reportBlankHudImages(vantor::UINode* node);
+// loaded, as `what` ("field HUD texture" by default).
+void reportBlankHudImages(vantor::UINode* node, const char* what = "field HUD texture");
