@@ -1,5 +1,5 @@
-// Writer of the field HUD's textures of the sample data, drawn from flat shapes and outlines and
-// stored block-compressed (DXT1, one-bit alpha):
+// Writer of the field HUD's textures of the sample data, drawn from flat shapes and outlines on the
+// HUD canvas (hud_canvas.h) and stored block-compressed (DXT1, one-bit alpha):
 // - "ui/z64_field.v9t", a 512 x 512 atlas: the balloon pictures 0..14 (64 x 64: the emotion types
 //   and gimmick kinds), the party portraits 0..8 and the costume portraits 12 and 16 (48 x 48),
 //   the item windows' rank frames 0..3 (64 x 64), eight item pictures (48 x 48) and the minimap's
@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "testing/gen/hud_canvas.h"
+
 namespace z64test {
 
 inline constexpr const char* kFieldHudTextureFile = "Data/Win32/ui/z64_field.v9t";
 
-struct FieldHudCell {
-    int x, y, w, h;
-};
+using FieldHudCell = HudCell;
 
 // Balloon picture 0..14: eight to a row.
 inline constexpr FieldHudCell fieldHudBalloonCell(int n) {

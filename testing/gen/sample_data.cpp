@@ -24,6 +24,7 @@
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/game_post_effect_writer.h"
 #include "testing/gen/achievement_writer.h"
+#include "testing/gen/battle_hud_writer.h"
 #include "testing/gen/battle_script_writer.h"
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/boot_picture_sample.h"
@@ -389,6 +390,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::skySampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::fieldHudSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::battleHudSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::fieldEnvSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
