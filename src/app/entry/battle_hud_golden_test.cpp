@@ -24,6 +24,7 @@
 #include "battle/hud/btl_hud_mgr.h"
 #include "battle/hud/btl_hud_monster.h"
 #include "battle/hud/btl_hud_turn.h"
+#include "camera/camera/camera.h"
 #include "testing/golden_image.h"
 
 namespace battle_hud_golden_test {
@@ -32,8 +33,9 @@ namespace fs = std::filesystem;
 using z64test::GoldenFrame;
 
 constexpr float kFrame = 1.0f / 60.0f;
-// Long enough for every entrance animation to end.
+// Long enough for every entrance animation to end; the numbers while they stand.
 constexpr int kSettleFrames = 60;
+constexpr int kNumberFrames = 30;
 
 // A battle character with plain parameters.
 class HudChara : public TestActChara {
@@ -67,7 +69,7 @@ public:
             build();
             return 0;
         }
-        if (frames < kSettleFrames) {
+        if (frames < (scene == Scene::Panels ? kSettleFrames : kNumberFrames)) {
             ++frames;
             hud->update(kFrame);
             return 0;
@@ -113,6 +115,9 @@ private:
 
     void build() {
         battle = std::make_unique<TestBtlContext>();
+        // The screen camera shows a point (x, y, 0) at (x, 720 - y).
+        setupScreenCamera(camera);
+        battle->camera = &camera;
         hud = std::make_unique<BtlHudMgr>(battle.get());
         hud->create();
         for (int i = 0; i < BtlHudMgr::kLayouts; ++i) {
@@ -122,14 +127,23 @@ private:
         HudChara* first = add(kBtlCharaParty, 0, 0, 25, 100);
         add(kBtlCharaParty, 1, 1, 80, 100);
         std::vector<HudChara*> monsters;
-        for (int m = 0; m < 3; ++m) monsters.push_back(add(kBtlCharaMonster, -1, m, 30, 30));
+        for (int m = 0; m < 3; ++m) {
+            // The sample monsters 0 and 5: cards 13 and 18.
+            HudChara* monster = add(kBtlCharaMonster, -1, m == 1 ? 5 : 0, 30, 30);
+            monster->setHome({760.0f + 120.0f * m, 360.0f, 0.0f, 1.0f}, 0.0f);
+            monsters.push_back(monster);
+        }
         monsters[0]->name = "Beast";
         hud->showAll(0.0f);
         if (scene == Scene::Panels) {
             if (BtlHudTurn* turn = hud->turn()) {
                 // Member, monster, member, monster, monster and three empty cards.
-                const std::int32_t pictures[8] = {0, 13, 1, 14, 15, -1, -1, -1};
-                for (int i = 0; i < 8; ++i) {
+                const std::int32_t pictures[8] = {0, 13, 1, 18, 13, -1, -1, -1};
+                for (int i = 0; i < BtlHudTurn::kCards; ++i) {
+                    if (i >= 8) {
+                        turn->resetCard(i);
+                        continue;
+                    }
                     turn->setCard(i, false, pictures[i], 0);
                     turn->setCardPosition(i, {100.0f, 45.0f + 35.0f * i, 0.0f, 0.0f});
                     turn->setCardScale(i, 0.8f);
@@ -158,6 +172,7 @@ private:
             problems.push_back("no presented frame");
     }
 
+    Camera camera;
     std::unique_ptr<TestBtlContext> battle;
     std::unique_ptr<BtlHudMgr> hud;
 };
