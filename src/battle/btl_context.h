@@ -186,6 +186,14 @@ public:
     // Command 0x73000079's two values for the character.
     virtual void characterSignal(BtlChara& /*chara*/, std::int32_t /*a*/, std::int32_t /*b*/) {}
 
+    // ---- What the timeline asks of the battle's effects (none by default) -------------------
+    // Effect 901 between two linked party members; its handle, -1 when none was made.
+    virtual std::int32_t spawnLinkEffect(const Vector4& /*from*/, const Vector4& /*to*/,
+                                         std::int32_t /*group*/, float /*lengthScale*/) {
+        return -1;
+    }
+    virtual void removeLinkEffect(std::int32_t /*handle*/) {}
+
 protected:
     BtlParts m_parts;
     BtlBattleValues m_values;

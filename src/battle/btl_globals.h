@@ -20,11 +20,13 @@ enum BattleStateWord : int {
     kBattleWordNextWave = 6,      // the next wave's key, negative for none
     kBattleWordScripted = 8,      // 1 in a scripted battle
     kBattleWordShowResults = 10,  // a scripted battle shows its results
+    kBattleWordTurnCounter = 21,  // +1 whenever the player character starts a turn
     kBattleWordTension = 22,
     kBattleWordStartFlag = 27,
     kBattleWordEscape = 29,
     kBattleWordEncounterFlag = 42,
-    kBattleWordChainBonus = 46,  // the chain damage bonus, in percent
+    kBattleWordChainBonus = 46,    // the chain damage bonus, in percent
+    kBattleWordReservedTurn = 48,  // 1 while a reserved card's action runs
     kBattleWordEncounterKey = 55,
     kBattleWordLevelValue = 56,
 };

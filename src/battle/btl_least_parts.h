@@ -1,7 +1,7 @@
-// Provisional: the least turn timeline, target selection, help skills, monster decisions, boss
+// Provisional: the least target selection, help skills, monster decisions, boss
 // and treasure of a battle, until their own parts land. Each records the calls
 // the battle makes of it (on the shared call log when a test sets one) and answers neutral
-// values: room for every monster, the first candidate of the current list, no boss, empty
+// values: the first candidate of the current list, no boss, empty
 // totals. Game thread only.
 #pragma once
 
@@ -12,7 +12,6 @@
 class BtlChara;
 class BtlCharaMgr;
 class BtlHudMgr;
-class Encounter;
 struct BtlHitRecord;
 
 // Where the least parts note their calls; none by default.
@@ -24,50 +23,6 @@ inline void noteLeastCall(const std::string& call) {
 namespace vantor {
 class VNSceneManager;
 }
-
-class BtlTimeline {
-public:
-    void takeHud(BtlHudMgr* hud) { m_hud = hud; }
-    void build(BtlCharaMgr& /*charas*/, const Encounter& /*encounter*/) { ++builds; }
-    bool isRoundOver() const { return true; }
-    void update(float /*dt*/) {}
-    BtlHudMgr* hud() const { return m_hud; }
-    // Whether another monster fits; a test may say no.
-    bool hasRoomForMonster() const { return roomForMonster; }
-    void dropPendingCard(BtlChara* /*chara*/) { noteLeastCall("timeline drop card"); }
-    void reportAction(BtlChara* /*chara*/, float wait) {
-        noteLeastCall("timeline report " + std::to_string(wait));
-    }
-    void readmit(BtlChara* chara);
-    void remove(BtlChara* chara);
-    // What the damage layer asks of the turn order; each call is noted with its amounts.
-    void delay(BtlChara* chara, std::int32_t amount);
-    void pushBack(BtlChara* chara, std::int32_t amount);
-    void bringForward(BtlChara* chara, std::int32_t amount);
-    std::int32_t countCards() const { return cardCount; }
-    void removeCardsOfKind(std::int32_t kind);
-    void addCards(std::int32_t count, std::int32_t value);
-    void maskCards();
-    void markDoubleAction(BtlChara* chara);
-    void addActionCard(BtlChara* chara);
-    void registerCharacter(BtlChara* chara);
-    void reduceCard(BtlChara* chara);
-    // The stun gauge of the active card, as a ratio of its maximum.
-    void showGaugeRatio(float ratio);
-    // The wait value of the character's card; 0 in the least timeline unless a test sets it.
-    std::int32_t waitValue(const BtlChara* /*chara*/) const { return wait; }
-    std::int32_t builds = 0;
-    bool roomForMonster = true;
-    std::int32_t cardCount = 0;
-    std::int32_t wait = 0;
-    // The chain's value (-1 none) and whether the chain reward was given.
-    std::int32_t chainValue = -1;
-    bool chainRewardFlag = false;
-    float gaugeRatio = 1.0f;
-
-private:
-    BtlHudMgr* m_hud = nullptr;
-};
 
 class BtlTargetSelect {
 public:
@@ -131,6 +86,8 @@ public:
                       std::to_string(command) + " " + std::to_string(argument));
     }
     std::int32_t phase = 0;
+    // The command menu's assist mode (-1 none; the timeline sets a chooser's link group by it).
+    std::int32_t assistMode = -1;
     std::int32_t clears = 0;
     std::int32_t registered = 0;
 

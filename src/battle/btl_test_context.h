@@ -9,6 +9,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_mgr.h"
 #include "battle/hud/btl_hud_burst.h"
@@ -94,6 +95,15 @@ public:
         calls.push_back("playHitReaction " + std::to_string(target.id) + " " +
                         std::to_string(last));
     }
+    std::int32_t spawnLinkEffect(const Vector4&, const Vector4&, std::int32_t group,
+                                 float lengthScale) override {
+        calls.push_back("spawnLinkEffect " + std::to_string(group) + " " +
+                        std::to_string(lengthScale));
+        return nextLinkEffect++;
+    }
+    void removeLinkEffect(std::int32_t handle) override {
+        calls.push_back("removeLinkEffect " + std::to_string(handle));
+    }
     std::int32_t itemUseCount(std::int32_t) override { return itemUses; }
     void addBattleDrop(const vantor::ItemInstance&) override { calls.push_back("addBattleDrop"); }
     void characterSignal(BtlChara& chara, std::int32_t a, std::int32_t b) override {
@@ -104,7 +114,7 @@ public:
     std::unique_ptr<BtlCharaMgr> charas;
     BtlDamageMgr damage;
     BtlHudMgr hud{this};
-    BtlTimeline timeline;
+    BtlTimeline timeline{this};
     BtlTargetSelect targets;
     BtlFieldActMgr fieldActs;
     BtlHelpMgr help;
@@ -115,6 +125,7 @@ public:
     bool summonPlace = false;
     Vector4 summonPosition{0.0f, 0.0f, 0.0f, 0.0f};
     std::int32_t itemUses = 0;
+    std::int32_t nextLinkEffect = 100;
     std::vector<std::string> calls;
 
 private:

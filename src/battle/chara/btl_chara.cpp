@@ -8,6 +8,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_chara_action.h"
 #include "battle/damage/event_exec_btl_chara.h"
@@ -112,10 +113,10 @@ void BtlChara::die(bool fade) {
     setParam(kStun, getParam(kMaxStun));
     stunTimer = 0;
     BtlTimeline* timeline = battle.parts().timeline;
-    if (timeline != nullptr) timeline->showGaugeRatio(1.0f);
+    if (timeline != nullptr) timeline->setBreakRatio(this, 1.0f);
     clearActionQueue();
     if (getKind() == kBtlCharaParty) forgetChoice();
-    if (timeline != nullptr) timeline->remove(this);
+    if (timeline != nullptr) timeline->removeChara(this);
     BtlBoss* boss = battle.parts().boss;
     if (stateFlags[kBtlFlagGone]) {
         battle.onExit(*this);

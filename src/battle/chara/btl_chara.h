@@ -470,6 +470,8 @@ public:
     std::int32_t linkGroup = -1;
     std::int32_t lastWait = 0;
     std::int32_t quickChance = 0;
+    // Cleared when the timeline starts the character's turn.
+    bool turnFlag = false;
 
 protected:
     BtlContext* m_battle;

@@ -4,10 +4,11 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
-#include "battle/damage/btl_damage_mgr.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_chara_action.h"
+#include "battle/damage/btl_damage_mgr.h"
 #include "battle/damage/event_exec_btl_chara.h"
 #include "event/chara/chara.h"
 

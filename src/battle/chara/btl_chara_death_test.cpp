@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/btl_test_context.h"
+#include "battle/btl_timeline_test_support.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_kinds.h"
 #include "battle/chara/btl_chara_mgr.h"
@@ -351,7 +352,10 @@ TEST_F(DeathTest, ADeathTakesTheFirstBranchThatApplies) {
         knockOut(*m);
         m->stateFlags[kBtlFlagGone] = row.gone ? 1 : 0;
         if (row.boss) battle->boss.bossCharaNo = m->charaNo();
-        battle->timeline.gaugeRatio = 0.0f;
+        btl_timeline_test::putOnTimeline(*battle);
+        const BtlTimelineEntry* card = battle->timeline.ownCard(m);
+        ASSERT_NE(card, nullptr);
+        battle->timeline.setBreakRatio(m, 0.0f);
         log.clear();
 
         m->die(row.fade);
@@ -360,8 +364,9 @@ TEST_F(DeathTest, ADeathTakesTheFirstBranchThatApplies) {
         EXPECT_EQ(m->queuedActions(), 0u);
         EXPECT_EQ(m->getParam(BtlChara::kStun), 30);
         EXPECT_EQ(m->stunTimer, 0);
-        EXPECT_FLOAT_EQ(battle->timeline.gaugeRatio, 1.0f);
-        EXPECT_TRUE(has(log, call("timeline remove", m)));
+        EXPECT_FLOAT_EQ(card->breakRatio, 1.0f) << "the gauge shown full";
+        EXPECT_EQ(battle->timeline.ownCard(m), nullptr) << "off the timeline";
+        EXPECT_TRUE(card->isFiller());
 
         std::vector<std::string> calls;
         if (row.branch == kExit) calls.push_back(call("onExit", m));

@@ -11,11 +11,11 @@
 #include "battle/btl_context.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara_kinds.h"
 #include "battle/damage/event_exec_btl_chara.h"
 #include "event/chara/chara.h"
 #include "event/chara/event_exec_chara.h"
-#include "event/chara/chara.h"
 #include "scene/manager/scene_manager.h"
 
 namespace {

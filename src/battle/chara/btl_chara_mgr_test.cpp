@@ -20,6 +20,7 @@
 #include "battle/btl_globals.h"
 #include "battle/btl_test_context.h"
 #include "battle/chara/btl_chara_kinds.h"
+#include "battle/chara/btl_test_chara.h"
 #include "battle/damage/btl_chara_action.h"
 #include "battle/damage/event_exec_btl_chara.h"
 #include "camera/camera/camera_c_preset.h"
@@ -222,16 +223,21 @@ TEST_F(BtlCharaMgrTest, CreatesEveryKindWhereItWasAsked) {
 }
 
 TEST_F(BtlCharaMgrTest, MonstersNeedTimelineRoomAndSummonsAPlace) {
-    battle->timeline.roomForMonster = false;
+    // A fallen monster holding eight cards: no living monster leaves room for eight.
+    auto fallen = std::make_unique<TestActChara>(battle.get(), kBtlCharaMonster);
+    BtlChara* holder = fallen.get();
+    mgr->adopt(std::move(fallen));
+    battle->timeline.build(*mgr, nullptr);
+    for (std::int32_t i = 1; i < 8; ++i) battle->timeline.insertCharaTurn(holder, 100 * i);
     EXPECT_EQ(mgr->createMonster(5), -1);
     battle->summonPlace = true;
     EXPECT_EQ(mgr->createSummonedMonster(5), -1);
-    EXPECT_EQ(mgr->count(), 0u);
+    EXPECT_EQ(mgr->count(), 1u);
 
-    battle->timeline.roomForMonster = true;
+    battle->timeline.clear();
     battle->summonPlace = false;
     EXPECT_EQ(mgr->createSummonedMonster(5), -1);
-    EXPECT_EQ(mgr->count(), 0u);
+    EXPECT_EQ(mgr->count(), 1u);
 
     // The place the battle gives becomes the summon's home.
     battle->summonPlace = true;

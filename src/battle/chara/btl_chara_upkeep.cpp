@@ -8,6 +8,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
@@ -70,7 +71,8 @@ void showNumber(BtlChara& chara, std::int32_t value, std::int32_t type) {
     if (BtlHudDamage* hud = hudOf(chara)) hud->showNumber(value, type, &chara);
 }
 void showGauge(const BtlChara& chara, float ratio) {
-    if (BtlTimeline* timeline = chara.battle()->parts().timeline) timeline->showGaugeRatio(ratio);
+    if (BtlTimeline* timeline = chara.battle()->parts().timeline)
+        timeline->setBreakRatio(&chara, ratio);
 }
 std::int32_t actOr0(const BtlChara& chara, std::int32_t act) {
     return chara.hasAct(act) ? chara.actValue(act, 0) : 0;
@@ -113,7 +115,8 @@ void BtlChara::takeHpDamage(std::int32_t damage, bool flinch, std::int32_t sound
                 cupk::showNumber(*this, share, kBtlNumberMpDamage);
                 break;
             case 1:
-                if (BtlTimeline* timeline = battle.parts().timeline) timeline->delay(this, share);
+                if (BtlTimeline* timeline = battle.parts().timeline)
+                    timeline->delayChara(this, share, true);
                 if (BtlDamageMgr* manager = battle.parts().damage)
                     manager->notify(cupk::kTagDelayed, this);
                 break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/btl_test_context.h"
+#include "battle/btl_timeline_test_support.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_test_chara.h"
 #include "battle/damage/btl_chara_action.h"
@@ -31,12 +32,6 @@ std::string se(std::int32_t id) { return "playSe " + std::to_string(id); }
 bool hasEntry(const std::vector<BtlHudShown>& shown, std::int32_t value, std::int32_t type) {
     for (const BtlHudShown& s : shown) {
         if (s.value == value && s.type == type) return true;
-    }
-    return false;
-}
-bool logged(const std::vector<std::string>& log, const std::string& line) {
-    for (const std::string& l : log) {
-        if (l == line) return true;
     }
     return false;
 }
@@ -101,6 +96,8 @@ TEST_F(UpkeepTest, ReverseDamageTakesItsShareFromMagicTheTimelineOrTheStunGauge)
         TestBtlContext b;
         TestActChara c(&b, kBtlCharaMonster);
         setUp(c);
+        c.id = 3;
+        btl_timeline_test::putOnTimeline(b, {&c});
         c.give(187, row.percent, row.mode);
         log.clear();
         c.takeHpDamage(row.damage, false, 5);
@@ -109,7 +106,7 @@ TEST_F(UpkeepTest, ReverseDamageTakesItsShareFromMagicTheTimelineOrTheStunGauge)
         EXPECT_EQ(c.getParam(BtlChara::kMp), row.mp);
         EXPECT_EQ(c.getParam(BtlChara::kStun), row.stun);
         EXPECT_EQ(hasEntry(b.hud.damage()->shown, share, kBtlNumberMpDamage), row.mpShown);
-        EXPECT_EQ(logged(log, "timeline delay -1 " + std::to_string(share)), row.delayed);
+        EXPECT_EQ(b.timeline.ownCard(&c)->position, row.delayed ? 1 + share : 1) << "delayed";
         EXPECT_EQ(hasEntry(b.hud.damage()->shown, 58, -1), row.delayed) << "tag 58";
     }
 }
@@ -200,17 +197,20 @@ TEST_F(UpkeepTest, HealingIsBlockedByStatus111WhileAliveAndClearsTheGutsMark) {
 // ---- The stun gauge --------------------------------------------------------------------------
 
 TEST_F(UpkeepTest, AStunnedCharacterShowsTag73LosesItsQueueAndItsChoice) {
+    party.id = 1;
+    monster.id = 2;
+    btl_timeline_test::putOnTimeline(battle, {&party, &monster});
     for (TestActChara* c : {&party, &monster}) {
         SCOPED_TRACE(c->getKind());
         queueAction(*c);
         c->stateFlags[kBtlFlagDefending] = 1;
         c->damageStunGauge(60);
         EXPECT_EQ(c->getParam(BtlChara::kStun), 40);
-        EXPECT_FLOAT_EQ(battle.timeline.gaugeRatio, 0.4f);
+        EXPECT_FLOAT_EQ(battle.timeline.ownCard(c)->breakRatio, 0.4f);
         EXPECT_EQ(c->queuedActions(), 1u);
         c->damageStunGauge(60);
         EXPECT_EQ(c->getParam(BtlChara::kStun), 0);
-        EXPECT_FLOAT_EQ(battle.timeline.gaugeRatio, 0.0f);
+        EXPECT_FLOAT_EQ(battle.timeline.ownCard(c)->breakRatio, 0.0f);
         EXPECT_EQ(c->counters[kBtlCountStunCount], 1);
         EXPECT_EQ(c->stunTimer, 100);
         EXPECT_EQ(c->stateFlags[kBtlFlagDefending], 0);
@@ -226,12 +226,14 @@ TEST_F(UpkeepTest, AStunnedCharacterShowsTag73LosesItsQueueAndItsChoice) {
 }
 
 TEST_F(UpkeepTest, StunDamageIsHalvedAfterTheRefillUntilTheNextTurnStart) {
+    monster.id = 2;
+    btl_timeline_test::putOnTimeline(battle, {&monster});
     monster.damageStunGauge(100);
     ASSERT_EQ(monster.counters[kBtlCountStunCount], 1);
     monster.startTurn(50);
     EXPECT_EQ(monster.getParam(BtlChara::kStun), 100) << "refilled";
     EXPECT_EQ(monster.stunTimer, 0);
-    EXPECT_FLOAT_EQ(battle.timeline.gaugeRatio, 1.0f);
+    EXPECT_FLOAT_EQ(battle.timeline.ownCard(&monster)->breakRatio, 1.0f);
     EXPECT_EQ(monster.counters[kBtlCountStunCount], 1) << "the gauge was empty at the start";
     monster.damageStunGauge(41);
     EXPECT_EQ(monster.getParam(BtlChara::kStun), 80);

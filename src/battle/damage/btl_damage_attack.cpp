@@ -8,6 +8,7 @@
 #include "app/memory/random.h"
 #include "battle/btl_context.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
@@ -136,7 +137,7 @@ void BtlDamageMgr::attackDamage(BtlEntryContext& ctx) {
         case bc::ACT_DAMEGE_TIMECARD_NUM: {
             const BtlTimeline* timeline =
                 m_battle != nullptr ? m_battle->parts().timeline : nullptr;
-            const std::int64_t cards = timeline != nullptr ? timeline->countCards() : 0;
+            const std::int64_t cards = timeline != nullptr ? timeline->countReserved(-1) : 0;
             bal::both(low, high,
                       [cards, sec](std::int32_t b) { return bc::wrap(b + cards * sec); });
             break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/btl_timeline_test_support.h"
 #include "battle/damage/btl_damage_compute_test_support.h"
 #include "save/achievement/achievement_manager.h"
 
@@ -51,7 +52,12 @@ TEST(DamageKindTerms, EachKindTermChangesBothBounds) {
          25},
         {"splash without targets counts one", 14, 0,
          [](DamageScene& s) { s.battle.damage.targets.clear(); }, 100},
-        {"time cards", 15, 5, [](DamageScene& s) { s.battle.timeline.cardCount = 3; }, 115},
+        {"time cards", 15, 5,
+         [](DamageScene& s) {
+             btl_timeline_test::putOnTimelineInOrder(s.battle);
+             btl_timeline_test::addReservedCards(s.battle, &s.a, 3);
+         },
+         115},
         {"targets left: 2 x 30 / 100 is 0, at least 1", 16, 30,
          [](DamageScene& s) {
              s.battle.damage.targets = {&s.t, &s.ally, &s.a};

@@ -11,6 +11,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_compute_detail.h"
@@ -68,8 +69,7 @@ void hitPercents(BtlContext* battle, BtlChara* attacker, BtlChara& target,
         const std::int32_t v = attacker->actValue(bc::ACT_PASSIVE_WT_PROPOTION, 0);
         const BtlTimeline* timeline = battle != nullptr ? battle->parts().timeline : nullptr;
         if (v != 0 && timeline != nullptr) {
-            const float q =
-                static_cast<float>(timeline->waitValue(attacker)) / static_cast<float>(v);
+            const float q = static_cast<float>(timeline->waitOf(attacker)) / static_cast<float>(v);
             rate += bc::truncate(static_cast<double>(q) * static_cast<double>(q));
         }
     }
@@ -137,7 +137,7 @@ std::int32_t itemPowerTerm(BtlContext* battle, const BtlChara& attacker, const B
     t += std::int64_t{targetCount} * range(23);
     t += range(24) / targets;
     const BtlTimeline* timeline = battle != nullptr ? battle->parts().timeline : nullptr;
-    const std::int32_t wait = timeline != nullptr ? timeline->waitValue(&attacker) : 0;
+    const std::int32_t wait = timeline != nullptr ? timeline->waitOf(&attacker) : 0;
     t += std::int64_t{u.equipCost()} * range(34);
     t -= bc::truncate(static_cast<double>(range(35)) * wait / -100.0);
     if (bc::stunned(target)) t += range(37);

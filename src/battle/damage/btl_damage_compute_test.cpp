@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/memory/random.h"
+#include "battle/btl_timeline_test_support.h"
 #include "battle/damage/btl_damage_compute_test_support.h"
 
 namespace btl_damage_compute_test {
@@ -328,13 +329,15 @@ TEST_F(DamageTest, TheAttackRatePercentTakesItsTermsInOrder) {
         {"the wait proportion",
          [](DamageScene& s) {
              s.a.give(163, 10);
-             s.battle.timeline.wait = 30;
+             btl_timeline_test::putOnTimelineInOrder(s.battle);
+             s.battle.timeline.setCommandWait(&s.a, 0, 30);
          },
          109},
         {"a wait proportion of 0 is left out",
          [](DamageScene& s) {
              s.a.give(163, 0);
-             s.battle.timeline.wait = 30;
+             btl_timeline_test::putOnTimelineInOrder(s.battle);
+             s.battle.timeline.setCommandWait(&s.a, 0, 30);
          },
          100},
         {"the target's inner fire", [](DamageScene& s) { s.t.give(168, 20, 5); }, 80},

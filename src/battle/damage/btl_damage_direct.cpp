@@ -5,6 +5,7 @@
 #include "battle/btl_context.h"
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
@@ -123,11 +124,11 @@ void btlDirectEffect(BtlDamageMgr& m, BtlEntryContext& ctx) {
         case bdx::ACT_RETURN_WT:
             ++target->marks.returnCounter;
             if (timeline != nullptr)
-                timeline->pushBack(target, bdx::returnAmount(*target, ctx.main));
+                timeline->delayChara(target, bdx::returnAmount(*target, ctx.main), true);
             m.notify(58, target);
             return;
         case bdx::ACT_ACCELARATE_WT:
-            if (timeline != nullptr) timeline->bringForward(target, ctx.main);
+            if (timeline != nullptr) timeline->advanceChara(target, ctx.main, true);
             m.notify(59, target);
             return;
         case bdx::ACT_AREA_SPLIT_BREAK: {
@@ -171,7 +172,7 @@ void btlDirectEffect(BtlDamageMgr& m, BtlEntryContext& ctx) {
             }
             return;
         case bdx::ACT_DISPELL_TIME_CARD:
-            if (timeline != nullptr) timeline->removeCardsOfKind(target->getKind());
+            if (timeline != nullptr) timeline->clearReservedOfKind(target->getKind());
             m.notify(62, target);
             return;
         case bdx::ACT_TIMECARD_INCREASE:

@@ -2,9 +2,11 @@
 // marks and the battle's values, without an application of their own.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/btl_timeline_test_support.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_test_support.h"
 #include "data/items/item_data.h"
@@ -32,9 +34,16 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
     burst.min = 0;
     burst.max = 1000;
     burst.value = 80;
+    // The target's card at 51; a monster of the manager holds two reserved cards.
+    auto held = std::make_unique<KindChara>(&battle, kBtlCharaMonster, 7);
+    KindChara* holder = held.get();
+    battle.charas->adopt(std::move(held));
+    btl_timeline_test::putOnTimeline(battle, {&attacker, &target});
+    btl_timeline_test::addReservedCards(battle, holder, 2);
+    ASSERT_EQ(battle.timeline.countReserved(kBtlCharaMonster), 2);
     const Case cases[] = {
-        {117, 7, 0, {"timeline bring forward 2 7"}, {59}},
-        {219, 0, 0, {"timeline remove cards 1"}, {62}},
+        {117, 7, 0, {}, {59}},
+        {219, 0, 0, {}, {62}},
         {220, 3, 9, {"timeline add cards 3 9"}, {}},
         {263, 0, 0, {"timeline mask cards"}, {}},
         {121, 30, 0, {}, {}},
@@ -51,16 +60,22 @@ TEST_F(DamageDirect, DirectEffectsOnTheTimelineAndTheHud) {
     // 80 - 2 x 30.
     EXPECT_EQ(burst.value, 20);
     EXPECT_EQ(target.marks.dropRate, 25);
+    EXPECT_EQ(battle.timeline.ownCard(&target)->position, 51 - 7) << "brought forward";
+    EXPECT_EQ(battle.timeline.countReserved(kBtlCharaMonster), 0) << "the target kind's cards";
 }
 
 TEST_F(DamageDirect, ReturnWaitGrowsItsCounterAndYieldsToTheKnockbackResistance) {
+    btl_timeline_test::putOnTimeline(battle, {&target});
+    std::vector<std::int32_t> positions;
     dispatch(116, 60);
+    positions.push_back(battle.timeline.ownCard(&target)->position);
     dispatch(116, 60);
+    positions.push_back(battle.timeline.ownCard(&target)->position);
     target.give(141, 25);
     dispatch(116, 60);
-    // 60, 60 / 2, 60 / 3 x 75 %, each with its tag.
-    EXPECT_EQ(log, (std::vector<std::string>{"timeline push back 2 60", "timeline push back 2 30",
-                                             "timeline push back 2 15"}));
+    positions.push_back(battle.timeline.ownCard(&target)->position);
+    // Later by 60, 60 / 2, 60 / 3 x 75 %.
+    EXPECT_EQ(positions, (std::vector<std::int32_t>{61, 91, 106}));
     EXPECT_EQ(tags(target), (Tags{58, 58, 58}));
     EXPECT_EQ(target.marks.returnCounter, 3);
 }

@@ -5,6 +5,7 @@
 
 #include "battle/btl_context.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
@@ -111,7 +112,7 @@ void valueBuff(BtlDamageMgr& m, BtlEntryContext& ctx) {
         case ACT_ADD_TIME_CARD_BONUS: {
             const BtlContext* battle = m.battle();
             const BtlTimeline* timeline = battle != nullptr ? battle->parts().timeline : nullptr;
-            const std::int32_t cards = timeline != nullptr ? timeline->countCards() : 0;
+            const std::int32_t cards = timeline != nullptr ? timeline->countReserved(-1) : 0;
             buff(m, ctx.attacker, target, kind, wrap(std::int64_t{cards} * ctx.main), 0, 0);
             return;
         }

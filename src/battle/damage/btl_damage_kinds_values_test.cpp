@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/btl_timeline_test_support.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_test_support.h"
 #include "save/state/game_clock.h"
@@ -146,7 +147,8 @@ TEST_F(DamageKindValues, BuffKindsBuildTheirAmounts) {
     EXPECT_FALSE(p.hasStatusKind(36));
 
     // The timeline's cards.
-    battle.timeline.cardCount = 4;
+    btl_timeline_test::putOnTimeline(battle);
+    btl_timeline_test::addReservedCards(battle, &attacker, 4);
     dispatch(210, 3);
     EXPECT_EQ(target.statusValue(57), 12);
 }
@@ -245,6 +247,7 @@ TEST_F(DamageKindValues, DrainsPairTheTargetsLossesWithTheAttackersGains) {
 
 TEST_F(DamageKindValues, SummonsByTheSkillCreateThroughTheirPathAndRunTheirEvent) {
     BtlCharaMgr& charas = *battle.charas;
+    btl_timeline_test::putOnTimeline(battle);
     battle.summonPlace = true;
     record.actionId = 253;
     dispatch(104, 5, 9);
@@ -261,10 +264,9 @@ TEST_F(DamageKindValues, SummonsByTheSkillCreateThroughTheirPathAndRunTheirEvent
     EXPECT_EQ(battle.calls,
               (std::vector<std::string>{"runBattleEvent 364 " + std::to_string(first->id),
                                         "runBattleEvent 381 " + std::to_string(second->id)}));
-    EXPECT_EQ(std::count(log.begin(), log.end(), "timeline register " + std::to_string(first->id)),
-              1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "timeline register " + std::to_string(second->id)),
-              1);
+    // Each called monster took a free card.
+    EXPECT_NE(battle.timeline.ownCard(first), nullptr);
+    EXPECT_NE(battle.timeline.ownCard(second), nullptr);
     EXPECT_EQ(battle.values().summonCount, 2);
     EXPECT_EQ(tags(attacker), (std::vector<std::int32_t>{53, 53}));
 
@@ -300,11 +302,15 @@ TEST_F(DamageKindValues, RunawayRemovesAnUnmarkedMonsterAndOtherwiseSetsTheEscap
     BtlChara* marked = charas.findById(charas.createMonster(4));
     marked->setStateFlag(kBtlFlagMarked, true);
     const std::int32_t id = monster->id;
+    btl_timeline_test::putOnTimelineInOrder(battle);
+    const BtlTimelineEntry* card = battle.timeline.ownCard(monster);
+    ASSERT_NE(card, nullptr);
     dispatch(107, 0, 0, monster, &target);
     EXPECT_TRUE(monster->marks.leftBattle);
     EXPECT_FALSE(charas.escapeFlag());
     EXPECT_EQ(tags(*monster), std::vector<std::int32_t>{55});
-    EXPECT_EQ(std::count(log.begin(), log.end(), "timeline remove " + std::to_string(id)), 1);
+    EXPECT_TRUE(card->isFiller()) << "off the timeline";
+    EXPECT_NE(battle.timeline.ownCard(marked), nullptr);
     charas.update(0.0f);
     EXPECT_EQ(charas.findById(id), nullptr);
     EXPECT_EQ(charas.count(), 1u);

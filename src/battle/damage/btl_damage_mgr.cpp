@@ -8,6 +8,7 @@
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage_math.h"

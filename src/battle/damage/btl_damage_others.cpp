@@ -1,6 +1,7 @@
 // The applications on one character: escapes, summons, mode shifts, gifts and the assists.
 #include "battle/btl_context.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara.h"
 #include "battle/chara/btl_chara_mgr.h"
 #include "battle/damage/btl_damage.h"
@@ -31,7 +32,7 @@ void BtlDamageEscape::apply() {
     if (chara->getKind() == kBtlCharaMonster && !chara->getStateFlag(kBtlFlagMarked)) {
         // Off the turn order now; the manager deletes it at its next update, since the hit that
         // ran this still holds it.
-        if (BtlTimeline* timeline = chara->battle()->parts().timeline) timeline->remove(chara);
+        if (BtlTimeline* timeline = chara->battle()->parts().timeline) timeline->removeChara(chara);
         if (charas != nullptr) charas->queueRemoval(chara);
         return;
     }

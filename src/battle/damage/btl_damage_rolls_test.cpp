@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/memory/random.h"
+#include "battle/btl_timeline_test_support.h"
 #include "battle/damage/btl_damage_compute_test_support.h"
 
 namespace btl_damage_rolls_test {
@@ -74,7 +75,8 @@ TEST(DamageItemTerms, EachRangeOfTheItemMovesTheBoundsByItsTerm) {
          0,
          [](DamageScene& s) {
              vantor::itemData().items[0].equipCost = 3;
-             s.battle.timeline.wait = 40;
+             btl_timeline_test::putOnTimelineInOrder(s.battle);
+             s.battle.timeline.setCommandWait(&s.a, 0, 40);
          },
          100 + 6 + 20},
         {"range 37 on a stunned target",

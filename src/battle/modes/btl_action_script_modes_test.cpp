@@ -175,8 +175,10 @@ TEST_F(BattleScriptsTest, AStartedScriptRunsUpToItsFirstWaitWithinTheCall) {
 
 TEST_F(BattleScriptsTest, TheAttackAndTheItemUseHavePlayedWhenTheyReturn) {
     BtlCharaMgr& charas = battle->charas();
-    ASSERT_NE(charas.actor, nullptr);
     ASSERT_NE(charas.target, nullptr);
+    // The timeline made the first card's character the actor; the attack is the party member's.
+    charas.actor = charas.findBySlot(0);
+    ASSERT_NE(charas.actor, nullptr);
     BtlChara& actor = *charas.actor;
     ASSERT_EQ(actor.getKind(), kBtlCharaParty);
 

@@ -473,9 +473,9 @@ void GameModeBattle::startBattle() {
     if (BtlHudDamage* damage = m_hud.damage()) damage->open();
     if (BtlHudChain* chain = m_hud.chain()) chain->open();
     m_help.takeHud(&m_hud);
-    m_timeline.takeHud(&m_hud);
+    m_timeline.takeView(m_hud.turn());
     if (m_encounter != nullptr) {
-        m_timeline.build(*m_charas, *m_encounter);
+        m_timeline.build(*m_charas, m_encounter);
         m_treasure.rollEncounterTreasure(m_encounter->levelValues[5], m_encounter->levelValues[6]);
         battleStateBlock[kBattleWordStartFlag] = m_encounter->flagBytes[0];
         Encounter::release(m_encounter);

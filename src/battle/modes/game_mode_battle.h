@@ -16,10 +16,11 @@
 #include "battle/btl_field_act_mgr.h"
 #include "battle/btl_globals.h"
 #include "battle/btl_least_parts.h"
+#include "battle/btl_timeline.h"
 #include "battle/damage/btl_damage_mgr.h"
 #include "battle/hud/btl_hud_mgr.h"
-#include "camera/camera/camera_battle_scene.h"
 #include "battle/states/gm_state.h"
+#include "camera/camera/camera_battle_scene.h"
 #include "scene/manager/scene_manager.h"
 
 class BtlCamera;

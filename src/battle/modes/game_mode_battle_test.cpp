@@ -356,15 +356,15 @@ TEST_F(GameModeBattleTest, TheStartHandsTheEncounterToItsPartsAndDeletesIt) {
     EXPECT_EQ(battle->boss().classified, static_cast<std::int32_t>(monsters))
         << "every monster offered to the boss record at the field's set-up";
     EXPECT_EQ(battle->targets().modelsCreated, 1);
-    EXPECT_EQ(battle->timeline().builds, 0) << "not before the start";
+    EXPECT_EQ(battle->timeline().size(), 0u) << "not built before the start";
     runFrame();
     ASSERT_TRUE(battle->setUpComplete());
     EXPECT_EQ(battle->encounter(), nullptr) << "deleted by the start";
     ASSERT_NE(battle->hud().damage(), nullptr) << "the HUD's parts made by the start";
     EXPECT_EQ(battle->damageMgr().hud, battle->hud().damage());
     EXPECT_EQ(battle->help().hud(), &battle->hud());
-    EXPECT_EQ(battle->timeline().hud(), &battle->hud());
-    EXPECT_EQ(battle->timeline().builds, 1);
+    EXPECT_EQ(battle->timeline().view(), battle->hud().turn());
+    EXPECT_GE(battle->timeline().size(), 16u) << "built: a card per combatant, then fillers";
     EXPECT_EQ(battle->treasure().rolls, 1);
     const BtlHudBurst* burst = battle->hud().burst();
     ASSERT_NE(burst, nullptr);
