@@ -49,7 +49,8 @@ void BtlTimelineEntry::place(float px, float py, float s) {
     scale = s;
     if (view == nullptr) return;
     view->setCardPosition(slot, {px, py, py / 588.0f - 2.0f, 0.0f});
-    view->setCardScale(slot, s);
+    // The layouts give the scale in percent.
+    view->setCardScale(slot, s / 100.0f);
 }
 
 // Least form: the card stays where it is (the pop-in's fade and slide come with the animation).

@@ -5,7 +5,11 @@
 #include "app/input/input.h"
 #include "battle/btl_context.h"
 #include "battle/btl_globals.h"
+#include "battle/btl_timeline.h"
 #include "battle/chara/btl_chara_mgr.h"
+#include "battle/hud/btl_hud_command.h"
+#include "battle/hud/btl_hud_mgr.h"
+#include "battle/hud/btl_hud_monster.h"
 #include "event/script/event_runner.h"
 #include "sound/calls/sound_calls.h"
 
@@ -103,6 +107,10 @@ bool GmStateBtlStartWait::update(float) {
 bool GmStateBtlSelectTurn::update(float) {
     if (m_firstFrame) {
         m_firstFrame = false;
+        if (!m_roundStarted) {
+            m_roundStarted = true;
+            startFirstRound();
+        }
         switch (battleRunOutcome) {
             case 0: battleEndRequested = true; break;
             case 2: owner().knockOutParty(); break;
@@ -111,7 +119,10 @@ bool GmStateBtlSelectTurn::update(float) {
         }
     }
     if (m_attacking) {
-        if (runnerSettled()) m_attacking = false;
+        if (runnerSettled()) {
+            m_attacking = false;
+            finishAttack();
+        }
     } else if (vantor::isPadButton(kPadDecide, 1, nullptr)) {
         m_attacking = startAttack() && !runnerSettled();
     }
@@ -131,8 +142,46 @@ bool GmStateBtlSelectTurn::startAttack() {
     charas->resetForAction();
     attacker->queueAction(0, 0, nullptr, 0, 0);
     attacker->setFrontActionTarget(monsters.front()->id);
+    m_attackerId = attacker->id;
+    m_attackWait = static_cast<std::int32_t>(attacker->frontActionWaitTime());
     attacker->execFrontAction();
     return true;
+}
+
+void GmStateBtlSelectTurn::startFirstRound() {
+    const BtlParts& parts = owner().parts();
+    if (parts.timeline != nullptr) parts.timeline->startNewRound(false);
+    if (parts.hud == nullptr || parts.charas == nullptr) return;
+    parts.hud->showAll(0.0f);
+    std::vector<BtlChara*> monsters;
+    parts.charas->collectTargets(7, kBtlTargetAlive, monsters);
+    if (BtlHudParamMonster* panel = parts.hud->monster(); panel != nullptr && !monsters.empty()) {
+        panel->open();
+        panel->setChara(monsters.front());
+    }
+    BtlChara* member = parts.charas->findBySlot(0);
+    if (BtlHudCommand* command = parts.hud->command(); command != nullptr && member != nullptr) {
+        command->setupFor(*member);
+        command->select(0);
+        command->show(0.0f);
+    }
+}
+
+void GmStateBtlSelectTurn::finishAttack() {
+    const BtlParts& parts = owner().parts();
+    BtlCharaMgr* charas = parts.charas;
+    BtlChara* attacker = charas != nullptr ? charas->findById(m_attackerId) : nullptr;
+    m_attackerId = -1;
+    if (attacker == nullptr) return;
+    if (parts.timeline != nullptr) parts.timeline->finishAction(attacker, m_attackWait);
+    std::vector<BtlChara*> monsters;
+    charas->collectTargets(7, kBtlTargetAlive, monsters);
+    BtlHudParamMonster* panel = parts.hud != nullptr ? parts.hud->monster() : nullptr;
+    if (panel == nullptr) return;
+    if (monsters.empty())
+        panel->close();
+    else if (panel->chara() != monsters.front())
+        panel->setChara(monsters.front());
 }
 
 bool GmStateBtlSelectTurn::runnerSettled() {

@@ -31,9 +31,11 @@ public:
     bool update(float dt) override;
 };
 
-// Provisional: decide runs the formation-slot-0 member's turn upkeep and plays its normal attack
-// on the first standing monster; once the event runner has settled, the battle's outcome (every
-// monster fallen, the party down, an escape) ends it.
+// Provisional: on its first entry it starts the first round on the timeline and shows the HUD
+// with the first standing monster's panel and the formation-slot-0 member's command menu on
+// "Attack". Decide runs that member's turn upkeep and plays its normal attack on the first
+// standing monster, after which its card finishes its action; once the event runner has
+// settled, the battle's outcome (every monster fallen, the party down, an escape) ends it.
 class GmStateBtlSelectTurn : public GmState {
 public:
     using GmState::GmState;
@@ -47,9 +49,15 @@ private:
     // False when there is no one to attack with or no one to attack.
     bool startAttack();
     bool runnerSettled();
+    void startFirstRound();
+    // The attacker's card finishes its action; the monster panel follows the next target.
+    void finishAttack();
 
     bool m_firstFrame = true;
     bool m_attacking = false;
+    bool m_roundStarted = false;
+    std::int32_t m_attackerId = -1;
+    std::int32_t m_attackWait = 0;
 };
 
 class GmStateBtlThinkMonsterTurn : public GmState {
