@@ -148,6 +148,7 @@ bool BtlTimeline::isRoundOver(std::int32_t* cardCount) const {
 }
 
 void BtlTimeline::startNewRound(bool keepOrder) {
+    ++roundsStarted;
     btld::resetChain(m_battle);
     if (m_view != nullptr) m_view->hideLinks();
     m_decided.clear();

@@ -216,6 +216,9 @@ public:
     std::int32_t chainValue = -1;
     bool chainRewardFlag = false;
 
+    // New rounds started in this battle.
+    std::int32_t roundsStarted = 0;
+
 private:
     BtlChara* ownerOf(const BtlTimelineEntry& card) const;
     BtlCharaMgr* charas() const;

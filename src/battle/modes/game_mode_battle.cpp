@@ -548,6 +548,14 @@ void GameModeBattle::onBeforeDraw() {
 }
 
 void GameModeBattle::traceHud() {
+    if (m_timeline.roundsStarted != m_roundsTraced) {
+        m_roundsTraced = m_timeline.roundsStarted;
+        std::string line = "battle round " + std::to_string(m_roundsTraced) + " column";
+        for (const BtlTimelineCardInfo& card : m_timeline.cardInfo())
+            line += " " + std::to_string(card.charaId) + "@" +
+                    std::to_string(card.position + card.wait);
+        fieldTrace(line);
+    }
     if (const BtlHudDamage* damage = m_hud.damage()) {
         const std::int32_t total = damage->numbers + damage->tags;
         const std::size_t fresh = std::min<std::size_t>(

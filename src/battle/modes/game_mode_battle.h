@@ -138,8 +138,8 @@ private:
     // One line per character whose hit points, magic points, stun gauge, alive flag or status
     // kinds changed since the last pass.
     void traceChanges();
-    // The pop-ups made since the last pass, in creation order, and the burst value and chain
-    // count when they changed.
+    // A new round's column (owner and time of every card), the pop-ups made since the last pass
+    // in creation order, and the burst value and chain count when they changed.
     void traceHud();
     // The HUD's transform pass, on the scene's workers when it has them.
     void onBeforeDraw() override;
@@ -182,6 +182,7 @@ private:
     std::map<std::int32_t, std::int32_t> m_useCounter;
     std::map<std::int32_t, std::string> m_lastSeen;
     std::int32_t m_popupsTraced = 0;
+    std::int32_t m_roundsTraced = 0;
     std::int32_t m_burstTraced = -1;
     std::int32_t m_chainTraced = 0;
     // Set, the HUD's transform pass is skipped.

@@ -150,7 +150,10 @@ bool GmStateBtlSelectTurn::startAttack() {
 
 void GmStateBtlSelectTurn::startFirstRound() {
     const BtlParts& parts = owner().parts();
-    if (parts.timeline != nullptr) parts.timeline->startNewRound(false);
+    if (parts.timeline != nullptr) {
+        parts.timeline->startNewRound(false);
+        parts.timeline->layOut(false);
+    }
     if (parts.hud == nullptr || parts.charas == nullptr) return;
     parts.hud->showAll(0.0f);
     std::vector<BtlChara*> monsters;
@@ -178,9 +181,10 @@ void GmStateBtlSelectTurn::finishAttack() {
     charas->collectTargets(7, kBtlTargetAlive, monsters);
     BtlHudParamMonster* panel = parts.hud != nullptr ? parts.hud->monster() : nullptr;
     if (panel == nullptr) return;
+    // The panel shows the next target as it stands now.
     if (monsters.empty())
         panel->close();
-    else if (panel->chara() != monsters.front())
+    else
         panel->setChara(monsters.front());
 }
 
