@@ -132,6 +132,28 @@ TEST_F(BattleDamagedRun, BattleMusicMissing) {
     EXPECT_EQ(namings("Sound/BGM/star_plateau.zvs"), 1u) << output;
 }
 
+// A battle layout missing or damaged leaves its parts inert, a missing texture leaves its pictures
+// blank: the battle plays on (its numbers are still asked for) and the file is named once.
+TEST_F(BattleDamagedRun, HudLayoutMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove("Saves/ui/z64_battle/uil_z64_battle_main.xml"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_EQ(namings("uil_z64_battle_main.xml"), 1u) << output;
+    EXPECT_TRUE(traced("battle popup 1 number ")) << "the hits' numbers";
+}
+
+TEST_F(BattleDamagedRun, HudLayoutJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk("Saves/ui/z64_battle/uil_z64_battle_timeline.xml"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_EQ(namings("uil_z64_battle_timeline.xml"), 1u) << output;
+    EXPECT_TRUE(traced("battle round 1 column ")) << "the round's column without its view";
+}
+
+TEST_F(BattleDamagedRun, HudTextureMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove("Data/Win32/ui/z64_battle.v9t"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheBattle());
+    EXPECT_EQ(namings("ui/z64_battle.v9t"), 1u) << output;
+}
+
 // The normal attack's second script, the one with the hit marker, damaged three ways: it starts
 // nothing and is named once, the other three play, and the battle goes on.
 class BattleScriptDamagedRun : public BattleDamagedRun {

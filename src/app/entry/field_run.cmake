@@ -44,7 +44,8 @@ foreach(case Playback Recording)
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=BattleRun.${case})
   set_tests_properties(z64_battle_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
-foreach(case SettingsFileMissing SettingsFileJunk StagePackageMissing MonsterModelMissing BattleMusicMissing)
+foreach(case SettingsFileMissing SettingsFileJunk StagePackageMissing MonsterModelMissing BattleMusicMissing
+             HudLayoutMissing HudLayoutJunk HudTextureMissing)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   add_test(NAME z64_battle_damaged_run_${name}
