@@ -19,6 +19,7 @@ bool battleNoOpening = false;
 std::int32_t battleAttacksPlayed = 0;
 std::int32_t battleHitsResolved = 0;
 std::int32_t battleMonstersFelled = 0;
+std::int32_t battleHudPopups = 0;
 std::int32_t battleRunOutcome = -1;
 
 void resetBattleStateBlock() {

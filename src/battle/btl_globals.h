@@ -59,6 +59,8 @@ extern bool battleNoOpening;
 extern std::int32_t battleAttacksPlayed;
 extern std::int32_t battleHitsResolved;
 extern std::int32_t battleMonstersFelled;
+// Numbers and tags the battle HUD popped up on screen, over the program's run.
+extern std::int32_t battleHudPopups;
 
 // The outcome a key-log run names for its battles (-1 none): select-turn's first frame requests
 // the end for 0, knocks the party out for 2 and sets the escape flag for 3. Kept across battles.

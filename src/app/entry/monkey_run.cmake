@@ -1,6 +1,7 @@
 # One seeded monkey run of the program: cmake -DZ64=<program> -DMONKEY=<z64_monkey_input>
 #   -DDATA=<data folder> -DSEED=<n> -DFRAMES=<n> -DWATCHDOG=<s> -DTIMEOUT=<s> [-DREACH=<names>]
 #   [-DREACH_MAPS=<maps>] [-DREACH_STATES=<types>] [-DREACH_ATTACKS=1] [-DREACH_FELLS=1]
+#   [-DREACH_POPUPS=1]
 #   -P monkey_run.cmake
 #
 # Writes the monkey's input script of the seed (testing/key_log_monkey.h) and runs the program
@@ -14,8 +15,9 @@
 # REACH_MAPS, comma-separated field map numbers) once every map of it was entered, and (with
 # REACH_STATES, comma-separated field state types) once every state type of it was on the field's
 # state stack at a frame's end, and (with REACH_ATTACKS) once a battle's normal attack played its
-# scripts, and (with REACH_FELLS) once an attack's hit felled a monster. Prints the screens, field
-# maps, field states, attacks, hits and felled monsters the run reached.
+# scripts, and (with REACH_FELLS) once an attack's hit felled a monster, and (with REACH_POPUPS)
+# once the battle HUD popped a number or tag up. Prints the screens, field maps, field states,
+# attacks, hits, felled monsters and pop-ups the run reached.
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 MONKEY DATA SEED FRAMES WATCHDOG TIMEOUT)
@@ -83,7 +85,8 @@ set(states "")
 set(attacks 0)
 set(hits 0)
 set(fells 0)
-if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screens:([^;\n]*); field maps:([^;\n]*); field states:([^;\n]*); battle attacks: ([0-9]+); battle hits: ([0-9]+); monsters felled: ([0-9]+)")
+set(popups 0)
+if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screens:([^;\n]*); field maps:([^;\n]*); field states:([^;\n]*); battle attacks: ([0-9]+); battle hits: ([0-9]+); monsters felled: ([0-9]+); hud popups: ([0-9]+)")
   set(ran "${CMAKE_MATCH_1}")
   string(STRIP "${CMAKE_MATCH_2}" screens)
   string(STRIP "${CMAKE_MATCH_3}" maps)
@@ -91,6 +94,7 @@ if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screen
   set(attacks "${CMAKE_MATCH_5}")
   set(hits "${CMAKE_MATCH_6}")
   set(fells "${CMAKE_MATCH_7}")
+  set(popups "${CMAKE_MATCH_8}")
   if(NOT ran EQUAL FRAMES)
     problem("${ran} frames of the script ran, not ${FRAMES}")
   endif()
@@ -128,6 +132,9 @@ endif()
 if(REACH_FELLS AND fells EQUAL 0)
   problem("the run's attacks never felled a monster")
 endif()
+if(REACH_POPUPS AND popups EQUAL 0)
+  problem("the battle HUD never popped a number or tag up")
+endif()
 
 if(code STREQUAL "0")
   if(NOT err MATCHES "heap report: every engine heap is back to its start-up usage")
@@ -144,7 +151,7 @@ if(err MATCHES "z64: frame watchdog: (longest frame [0-9]+ ms \\(frame [0-9]+\\)
 endif()
 message("monkey run of seed ${SEED}: ${seconds} s${longest}; screens reached: ${screens}; "
         "field maps: ${maps}; field states: ${states}; battle attacks: ${attacks}; "
-        "battle hits: ${hits}; monsters felled: ${fells}")
+        "battle hits: ${hits}; monsters felled: ${fells}; hud popups: ${popups}")
 
 if(NOT problems STREQUAL "")
   string(LENGTH "${err}" err_length)

@@ -66,10 +66,13 @@ public:
             std::fprintf(stderr, "; field states:");
             for (std::size_t i = 0; i < input->fieldStateCount(); ++i)
                 std::fprintf(stderr, " %d", static_cast<int>(input->fieldState(i)));
-            std::fprintf(stderr, "; battle attacks: %d; battle hits: %d; monsters felled: %d\n",
+            std::fprintf(stderr,
+                         "; battle attacks: %d; battle hits: %d; monsters felled: %d; "
+                         "hud popups: %d\n",
                          static_cast<int>(battleAttacksPlayed),
                          static_cast<int>(battleHitsResolved),
-                         static_cast<int>(battleMonstersFelled));
+                         static_cast<int>(battleMonstersFelled),
+                         static_cast<int>(battleHudPopups));
         }
         return TolmApp::onFinalize();
     }

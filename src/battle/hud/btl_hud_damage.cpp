@@ -248,6 +248,7 @@ void BtlHudDamage::spawn(vantor::UINode* node, BtlChara& chara, std::int32_t kin
     }
     popup->update(0.01f);
     m_popups.push_back(std::move(popup));
+    ++battleHudPopups;
 
     if (kind == kSpawnNumber) {
         chara.counters[kBtlCountNumbersShown] = numbersShown + 1;
