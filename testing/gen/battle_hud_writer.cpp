@@ -24,15 +24,7 @@ constexpr Rgba kGreen{110, 220, 110, 255};
 constexpr Rgba kRed{230, 70, 60, 255};
 
 // The party members' colours, as on the field's portraits.
-constexpr std::array<Rgba, 9> kCoats = {{{200, 60, 60, 255},
-                                         {60, 120, 210, 255},
-                                         {70, 170, 80, 255},
-                                         {220, 180, 50, 255},
-                                         {150, 90, 190, 255},
-                                         {60, 180, 180, 255},
-                                         {230, 120, 40, 255},
-                                         {120, 120, 120, 255},
-                                         {200, 90, 150, 255}}};
+constexpr const std::array<Rgba, 9>& kCoats = hud_canvas::kPartyCoats;
 
 Rgba grey(Rgba c) {
     const int v = (c.r + c.g + c.b) / 3;

@@ -114,15 +114,7 @@ void drawBalloon(Canvas& canvas, int n) {
 
 // A head over shoulders in the member's colours; the costume pictures (12 and 16) wear a hat.
 void drawPortrait(Canvas& canvas, int n) {
-    constexpr std::array<Rgba, 9> kCoats = {{{200, 60, 60, 255},
-                                             {60, 120, 210, 255},
-                                             {70, 170, 80, 255},
-                                             {220, 180, 50, 255},
-                                             {150, 90, 190, 255},
-                                             {60, 180, 180, 255},
-                                             {230, 120, 40, 255},
-                                             {120, 120, 120, 255},
-                                             {200, 90, 150, 255}}};
+    constexpr const std::array<Rgba, 9>& kCoats = hud_canvas::kPartyCoats;
     const bool costume = n == 12 || n == 16;
     const Rgba coat = costume ? Rgba{40, 40, 70, 255} : kCoats[static_cast<std::size_t>(n)];
     Painter p(canvas, fieldHudPortraitCell(n));

@@ -3,6 +3,7 @@
 // Deterministic; no state beyond the canvas.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct Rgba {
 inline constexpr Rgba kClear{0, 0, 0, 0};
 inline constexpr Rgba kInk{34, 30, 40, 255};
 inline constexpr Rgba kPaper{250, 248, 240, 255};
+// The party members' coat colours, by member 0..8.
+inline constexpr std::array<Rgba, 9> kPartyCoats = {{{200, 60, 60, 255},
+                                                     {60, 120, 210, 255},
+                                                     {70, 170, 80, 255},
+                                                     {220, 180, 50, 255},
+                                                     {150, 90, 190, 255},
+                                                     {60, 180, 180, 255},
+                                                     {230, 120, 40, 255},
+                                                     {120, 120, 120, 255},
+                                                     {200, 90, 150, 255}}};
 
 // An RGBA picture whose alpha is either 0 or 255, as DXT1 keeps it.
 class Canvas {

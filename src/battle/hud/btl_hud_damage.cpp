@@ -7,6 +7,7 @@
 
 #include "app/framework/safe_area.h"
 #include "battle/btl_context.h"
+#include "battle/btl_globals.h"
 #include "battle/chara/btl_chara.h"
 #include "camera/camera/camera.h"
 #include "ui/anim/ui_anim_ctrl.h"
