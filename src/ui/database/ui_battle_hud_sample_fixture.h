@@ -13,7 +13,7 @@
 #include "testing/known_answer.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
-#include "ui/database/ui_layout_test_support.h"
+#include "ui/database/ui_sample_layout_test_support.h"
 #include "ui/node/ui_node.h"
 
 namespace vantor::battle_hud_sample {
@@ -28,28 +28,18 @@ inline std::string twoDigits(const char* prefix, int n) {
     return text;
 }
 
-class BattleHudSampleTest : public testing::UILayoutTest {
+class BattleHudSampleTest : public testing::SampleLayoutTest {
 protected:
     void SetUp() override {
-        UILayoutTest::SetUp();
+        SampleLayoutTest::SetUp();
         if (HasFatalFailure()) return;
-        mgfx::registerTextureLoader();
-        for (const char* file :
-             {kMain, kTimeline, kFront, "Saves/ui/z64_battle/uis_z64_battle.xml",
-              "Saves/ui/z64_battle/uia_z64_battle.xml", "Saves/ui/uia_common.xml",
-              "Saves/ui/uis_common.xml", "Data/Win32/ui/sys_white.v9t",
-              "Data/Win32/ui/z64_battle.v9t", "Data/Win32/ui/z64_battle_damagelette01.v9t",
-              "Data/Win32/ui/z64_battle_damagelette02.v9t",
-              "Data/Win32/ui/z64_battle_damagelette03.v9t"}) {
-            const files_test::Bytes bytes =
-                z64test::readKnownAnswer(std::string("sample-data/") + file);
-            ASSERT_FALSE(bytes.empty()) << file;
-            writeHost(file, bytes);
-        }
-    }
-    void releaseServices() override {
-        UILayoutTest::releaseServices();
-        setTextureLoader(nullptr);
+        copySampleFiles({kMain, kTimeline, kFront, "Saves/ui/z64_battle/uis_z64_battle.xml",
+                         "Saves/ui/z64_battle/uia_z64_battle.xml", "Saves/ui/uia_common.xml",
+                         "Saves/ui/uis_common.xml", "Data/Win32/ui/sys_white.v9t",
+                         "Data/Win32/ui/z64_battle.v9t",
+                         "Data/Win32/ui/z64_battle_damagelette01.v9t",
+                         "Data/Win32/ui/z64_battle_damagelette02.v9t",
+                         "Data/Win32/ui/z64_battle_damagelette03.v9t"});
     }
     static UINode* find(UIDataBase& db, const std::string& path) {
         return db.getRoot() != nullptr ? db.getRoot()->findNode(path.c_str()) : nullptr;

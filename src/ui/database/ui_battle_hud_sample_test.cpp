@@ -26,13 +26,8 @@ using battle_hud_sample::kMain;
 using battle_hud_sample::kTimeline;
 using battle_hud_sample::twoDigits;
 
-enum class Kind { Node, Image, Text, AnimCtrl, Menu };
-
-struct Named {
-    const char* layout;
-    std::string path;  // from the layout's root
-    Kind kind;
-};
+using Kind = testing::SampleNodeKind;
+using Named = testing::SampleNamed;
 
 // The indicator nodes of a party or monster panel.
 void addIndicators(std::vector<Named>& named, const std::string& panel) {
@@ -121,45 +116,7 @@ std::vector<Named> everyNamedNode() {
 }
 
 TEST_F(BattleHudSampleTest, EveryNodeTheHudFindsIsThereOfItsKind) {
-    const std::vector<Named> named = everyNamedNode();
-    for (const char* layout : {kMain, kTimeline, kFront}) {
-        SCOPED_TRACE(layout);
-        UIDataBase db;
-        ASSERT_TRUE(db.load(layout));
-        ASSERT_NE(db.getRoot(), nullptr);
-        for (const Named& n : named) {
-            if (std::string(n.layout) != layout) continue;
-            SCOPED_TRACE(n.path);
-            UINode* node = find(db, n.path);
-            if (node == nullptr) {
-                ADD_FAILURE() << "missing";
-                continue;
-            }
-            switch (n.kind) {
-                case Kind::Node:
-                    break;
-                case Kind::Image:
-                    ASSERT_NE(node->asImage(), nullptr);
-                    ASSERT_NE(node->asImage()->getStyle(), nullptr);
-                    EXPECT_TRUE(node->asImage()->getTextureRef().isReady());
-                    break;
-                case Kind::Text:
-                    EXPECT_NE(node->asText(), nullptr);
-                    break;
-                case Kind::Menu:
-                    EXPECT_EQ(node->getKind(), UI_KIND_MENU);
-                    break;
-                case Kind::AnimCtrl: {
-                    // Bound to a node of the layout and to an animation of its library.
-                    ASSERT_NE(node->asAnimCtrl(), nullptr);
-                    EXPECT_GT(node->asAnimCtrl()->getLength(), 0.0f);
-                    for (const UIAnimBind* binding : node->asAnimCtrl()->getBindings())
-                        EXPECT_NE(binding->getTarget(), nullptr);
-                    break;
-                }
-            }
-        }
-    }
+    testing::expectNamedNodes(everyNamedNode(), {kMain, kTimeline, kFront});
 }
 
 // Each copied panel and card drives its own nodes, not those of the one it was copied from.

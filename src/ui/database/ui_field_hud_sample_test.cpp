@@ -13,7 +13,7 @@
 #include "testing/known_answer.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
-#include "ui/database/ui_layout_test_support.h"
+#include "ui/database/ui_sample_layout_test_support.h"
 #include "ui/image/ui_image.h"
 #include "ui/node/ui_node.h"
 #include "ui/style/ui_style.h"
@@ -28,27 +28,16 @@ constexpr const char* kAdvertise3 = "Saves/ui/z64_field/uil_z64_fm_advertise03.x
 constexpr const char* kMemberStatus = "Saves/ui/z64_field/uil_z64_fm_member_status.xml";
 constexpr const char* kMinimap = "Saves/ui/z64_field/uil_z64_fm_minimap.xml";
 
-class FieldHudSampleTest : public testing::UILayoutTest {
+class FieldHudSampleTest : public testing::SampleLayoutTest {
 protected:
     void SetUp() override {
-        UILayoutTest::SetUp();
+        SampleLayoutTest::SetUp();
         if (HasFatalFailure()) return;
-        mgfx::registerTextureLoader();
-        for (const char* file :
-             {kAdvertise1, kAdvertise2, kAdvertise3, kMemberStatus, kMinimap,
-              "Saves/ui/z64_field/uis_z64_field.xml", "Saves/ui/z64_field/uia_z64_field.xml",
-              "Saves/ui/uia_common.xml", "Data/Win32/ui/sys_white.v9t",
-              "Data/Win32/ui/z64_field.v9t", "Data/Win32/ui/z64_minimap_020.v9t",
-              "Data/Win32/ui/z64_minimap_021.v9t"}) {
-            const files_test::Bytes bytes =
-                z64test::readKnownAnswer(std::string("sample-data/") + file);
-            ASSERT_FALSE(bytes.empty()) << file;
-            writeHost(file, bytes);
-        }
-    }
-    void releaseServices() override {
-        UILayoutTest::releaseServices();
-        setTextureLoader(nullptr);
+        copySampleFiles({kAdvertise1, kAdvertise2, kAdvertise3, kMemberStatus, kMinimap,
+                         "Saves/ui/z64_field/uis_z64_field.xml",
+                         "Saves/ui/z64_field/uia_z64_field.xml", "Saves/ui/uia_common.xml",
+                         "Data/Win32/ui/sys_white.v9t", "Data/Win32/ui/z64_field.v9t",
+                         "Data/Win32/ui/z64_minimap_020.v9t", "Data/Win32/ui/z64_minimap_021.v9t"});
     }
     static UIImage* image(UIDataBase& db, const char* path) {
         UINode* node = db.getRoot()->findNode(path);
@@ -56,13 +45,8 @@ protected:
     }
 };
 
-enum class Kind { Node, Image, Text, AnimCtrl };
-
-struct Named {
-    const char* layout;
-    std::string path;  // from the layout's root
-    Kind kind;
-};
+using Kind = testing::SampleNodeKind;
+using Named = testing::SampleNamed;
 
 TEST_F(FieldHudSampleTest, EveryNodeTheHudFindsIsThereOfItsKind) {
     std::vector<Named> named = {
@@ -108,38 +92,8 @@ TEST_F(FieldHudSampleTest, EveryNodeTheHudFindsIsThereOfItsKind) {
             named.push_back(
                 {kMinimap, std::string(row) + "/" + part + "/anim_ctrl", Kind::AnimCtrl});
     }
-    for (const char* layout : {kAdvertise1, kAdvertise2, kAdvertise3, kMemberStatus, kMinimap}) {
-        SCOPED_TRACE(layout);
-        UIDataBase db;
-        ASSERT_TRUE(db.load(layout));
-        ASSERT_NE(db.getRoot(), nullptr);
-        for (const Named& n : named) {
-            if (std::string(n.layout) != layout) continue;
-            SCOPED_TRACE(n.path);
-            UINode* node = db.getRoot()->findNode(n.path.c_str());
-            if (node == nullptr) {
-                ADD_FAILURE() << "missing";
-                continue;
-            }
-            switch (n.kind) {
-                case Kind::Node:
-                    break;
-                case Kind::Image:
-                    ASSERT_NE(node->asImage(), nullptr);
-                    ASSERT_NE(node->asImage()->getStyle(), nullptr);
-                    EXPECT_TRUE(node->asImage()->getTextureRef().isReady());
-                    break;
-                case Kind::Text:
-                    EXPECT_NE(node->asText(), nullptr);
-                    break;
-                case Kind::AnimCtrl:
-                    // Bound to a node and to an animation that the layout's library holds.
-                    ASSERT_NE(node->asAnimCtrl(), nullptr);
-                    EXPECT_GT(node->asAnimCtrl()->getLength(), 0.0f);
-                    break;
-            }
-        }
-    }
+    testing::expectNamedNodes(named,
+                              {kAdvertise1, kAdvertise2, kAdvertise3, kMemberStatus, kMinimap});
 }
 
 // The party panel reads four panels in a row from the first child of "top/lp_list".
