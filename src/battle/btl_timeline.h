@@ -220,6 +220,9 @@ public:
     std::int32_t roundsStarted = 0;
 
 private:
+    // The index a card taken from `from` goes to among the others: behind the last whose time is
+    // below `time` (with pastEqual, at most `time`).
+    std::int32_t indexAmongOthers(std::int32_t from, std::int32_t time, bool pastEqual) const;
     BtlChara* ownerOf(const BtlTimelineEntry& card) const;
     BtlCharaMgr* charas() const;
     std::int32_t indexOf(const BtlTimelineEntry* card) const;

@@ -139,20 +139,26 @@ void BtlTimeline::finishAction(BtlChara* chara, std::int32_t wait) {
     }
 }
 
+std::int32_t BtlTimeline::indexAmongOthers(std::int32_t from, std::int32_t time,
+                                          bool pastEqual) const {
+    std::int32_t to = 0;
+    for (std::int32_t i = 0, at = 0; i < static_cast<std::int32_t>(m_cards.size()); ++i) {
+        if (i == from) continue;
+        ++at;
+        const std::int32_t other = m_cards[static_cast<std::size_t>(i)]->time();
+        if (other < time || (pastEqual && other == time)) to = at;
+    }
+    return to;
+}
+
 void BtlTimeline::advanceChara(BtlChara* chara, std::int32_t amount, bool animate) {
     BtlTimelineEntry* card = ownCard(chara);
     if (card == nullptr) return;
     card->position -= amount;
     card->position = amount > 0 ? std::max(card->position, 0) : std::min(card->position, kRoundEnd);
     const std::int32_t from = indexOf(card);
-    const std::int32_t time = card->time();
     // Just behind the last other card whose time is below the new time.
-    std::int32_t to = 0;
-    for (std::int32_t i = 0, at = 0; i < static_cast<std::int32_t>(m_cards.size()); ++i) {
-        if (i == from) continue;
-        ++at;
-        if (m_cards[static_cast<std::size_t>(i)]->time() < time) to = at;
-    }
+    const std::int32_t to = indexAmongOthers(from, card->time(), false);
     moveCard(from, to);
     if (animate) playJump(from, to);
 }
@@ -163,14 +169,8 @@ void BtlTimeline::delayChara(BtlChara* chara, std::int32_t amount, bool animate)
     card->position += amount;
     card->position = amount > 0 ? std::min(card->position, kRoundEnd) : std::max(card->position, 0);
     const std::int32_t from = indexOf(card);
-    const std::int32_t time = card->time();
     // Past every other card whose time is at most the new time.
-    std::int32_t to = 0;
-    for (std::int32_t i = 0, at = 0; i < static_cast<std::int32_t>(m_cards.size()); ++i) {
-        if (i == from) continue;
-        ++at;
-        if (m_cards[static_cast<std::size_t>(i)]->time() <= time) to = at;
-    }
+    const std::int32_t to = indexAmongOthers(from, card->time(), true);
     moveCard(from, to);
     if (animate) playJump(from, to);
 }
