@@ -620,6 +620,21 @@ void GameModeBattle::onRevive(BtlChara& chara) {
     fieldTrace("battle revive " + std::to_string(chara.id));
 }
 
+std::int32_t GameModeBattle::spawnLinkEffect(const Vector4& from, const Vector4& to,
+                                             std::int32_t /*group*/, float lengthScale) {
+    if (m_sceneEffects == nullptr) return -1;
+    const std::int32_t handle = m_sceneEffects->createEffect(BtlTimeline::kLinkEffect, {});
+    if (handle == -1) return -1;
+    m_sceneEffects->setPosition(handle, from);
+    m_sceneEffects->setRotation(handle, {0.0f, std::atan2(to.x - from.x, to.z - from.z), 0.0f, 0.0f});
+    m_sceneEffects->setScale(handle, {1.0f, 1.0f, lengthScale, 0.0f});
+    return handle;
+}
+
+void GameModeBattle::removeLinkEffect(std::int32_t handle) {
+    if (m_sceneEffects != nullptr) m_sceneEffects->kill(handle);
+}
+
 std::int32_t GameModeBattle::itemUseCount(std::int32_t itemId) {
     const auto it = m_useCounter.find(itemId);
     return it != m_useCounter.end() ? it->second : 0;

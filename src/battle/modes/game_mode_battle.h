@@ -89,6 +89,11 @@ public:
     void onPartyDeath(BtlChara& chara) override;
     void onRevive(BtlChara& chara) override;
     std::int32_t itemUseCount(std::int32_t itemId) override;
+    // The timeline's link between two party members: effect 901 from one to the other, its
+    // length scaled; the handle, or -1.
+    std::int32_t spawnLinkEffect(const Vector4& from, const Vector4& to, std::int32_t group,
+                                 float lengthScale) override;
+    void removeLinkEffect(std::int32_t handle) override;
 
     // The command's word that names an actor, replaced by the characters' battle id.
     void translateActorIds(EventCommand& cmd) const;

@@ -372,6 +372,21 @@ TEST_F(GameModeBattleTest, TheStartHandsTheEncounterToItsPartsAndDeletesIt) {
         << "the HUD updated: the gauge's shown value caught up";
 }
 
+// The timeline's links are effect 901 of the scene's effects, from one member to the other.
+TEST_F(GameModeBattleTest, ALinkEffectJoinsTwoPointsAndGoesWhenRemoved) {
+    GameModeBattle* battle = request(&requester->result);
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(battle->sceneEffects(), nullptr);
+    const int before = battle->sceneEffects()->countEffects();
+    const std::int32_t handle = battle->spawnLinkEffect({0.0f, 0.0f, 0.0f, 1.0f},
+                                                        {100.0f, 0.0f, 0.0f, 1.0f}, 1, 0.3f);
+    ASSERT_NE(handle, -1);
+    EXPECT_EQ(battle->sceneEffects()->countEffects(), before + 1);
+    EXPECT_FLOAT_EQ(battle->sceneEffects()->getPosition(handle).x, 0.0f);
+    battle->removeLinkEffect(handle);
+    EXPECT_EQ(battle->sceneEffects()->countEffects(), before);
+}
+
 TEST_F(GameModeBattleTest, ABossOfKindFiveFightsOnFieldSeventeenOrElseOnTheEncountersField) {
     const std::int32_t boss = kMonster + BtlChara::kMonsterCharaOffset;
     const struct {
