@@ -586,6 +586,10 @@ TEST_F(GameModeBattleTest, ActorIdsAreTranslatedInTheWordsOfTheirCommands) {
     GameModeBattle* battle = open();
     ASSERT_NE(battle, nullptr);
     ASSERT_EQ(battle->charas().findByCharaNo(kMonster + BtlChara::kMonsterCharaOffset)->id, 1);
+    // The timeline made the first card's character the actor; these roles are the member's.
+    battle->charas().actor = battle->charas().findBySlot(0);
+    ASSERT_NE(battle->charas().actor, nullptr);
+    ASSERT_EQ(battle->charas().actor->id, 0);
     struct Case {
         std::int32_t code;
         std::vector<std::size_t> translated;
