@@ -743,6 +743,9 @@ void GameModeBattle::release() {
     deleteAndClear(m_overlay);
     deleteAndClear(m_picture);
     if (!m_sceneReleased) freeStage();
+    // The timeline's cards and the damage manager point into the HUD's parts.
+    m_timeline.clear();
+    m_timeline.takeView(nullptr);
     m_damage.hud = nullptr;
     m_hud.destroy();
     for (vantor::VNResourceHandle* handle : m_resources) {
